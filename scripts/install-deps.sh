@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs what building, testing and benchmarking Ferrymax needs on Debian 12.
+# Idempotent: silent and quick when everything is already present.
+set -e
+packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+echo "Installing:$missing"
+$sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,12 @@
+#include "status_log.h"
+
+#include <QTime>
+
+QString StatusLog::ReportLine(const QString& timeOfDay, const QString& text) {
+    return "[" + timeOfDay + "] " + text + "\r\n";
+}
+
+void StatusLog::ShowStatus(const QString& text) {
+    if (line_) line_->SetStatusCaption(text);
+    report_ += ReportLine(QTime::currentTime().toString("HH:mm:ss"), text);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The jobs queued but not copied yet, kept in "transact.fmdspec" so that they survive
+// the end of the program, a crash or a reboot. Every change reloads the file, changes the
+// copy in memory and writes the whole file again, so the file is always the reference.
+//
+// File layout (little-endian, no padding): jobCount (int32), reserved (4 bytes), then the
+// arrays of sources and targets, each as: dimension count (int16, 1), element count
+// (uint32, N + 1), lower bound (int32, 0), and N + 1 texts of a 16-bit byte count and the
+// bytes (UTF-8 on writing; a text that is not valid UTF-8 is read as code page 1251).
+class PendingJobStore {
+public:
+    // The sub-folder separator of a job entry text: two blanks and a backslash.
+    static constexpr auto kSubFolderSeparator = "  \\";
+
+    explicit PendingJobStore(const QString& filePath);
+
+    void LoadPendingJobs();
+    void ClearPendingJobs();
+    // Writes through a temporary file in the same folder that is flushed and renamed over
+    // the old file: a failed save leaves the previous file whole. Failures are silent.
+    void SavePendingJobs();
+    void RecordPendingJob(const QString& source, const QString& target);
+    void RemovePendingJob(const QString& source);
+
+    // Many changes in a row (a directive file, a drop of many files): between BeginBatch
+    // and EndBatch the file is read once and written once, and matching uses an index,
+    // so a change costs the same at 30,000 entries as at 1,000. The bytes written at the
+    // end are those that the same changes made one by one would leave. Batches nest.
+    void BeginBatch();
+    void EndBatch();
+
+    qint32 jobCount() const { return jobCount_; }
+    quint32 reserved() const { return reserved_; }
+    // Index 0 is always empty; entry i (1..jobCount) is (sources()[i], targets()[i]).
+    const QStringList& sources() const { return sources_; }
+    const QStringList& targets() const { return targets_; }
+    const QString& filePath() const { return path_; }
+
+    // The entry index that text matches under the matching rule, or 0 for none.
+    int FindMatch(const QString& text) const;
+
+private:
+    QString path_;
+    qint32 jobCount_ = 0;
+    quint32 reserved_ = 0;
+    QStringList sources_{QString()};
+    QStringList targets_{QString()};
+    int batchDepth_ = 0;
+    bool batchDirty_ = false;
+    mutable QHash<QString, int> index_;  // matching key -> first entry; valid in a batch
+    mutable bool indexValid_ = false;
+};

@@ -1,0 +1,237 @@
+#include "file_api.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Takes an advisory lock on the whole file for this open file description. Write locks
+// need a descriptor open for writing, so a read-only open takes the shared lock, which
+// still keeps every writer out.
+bool LockWhole(int fd, short type) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+int OpenFlags(Access access, Disposition disposition) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case Access::Read: flags |= O_RDONLY; break;
+        case Access::Write: flags |= O_WRONLY; break;
+        case Access::ReadWrite: flags |= O_RDWR; break;
+    }
+    if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
+    return flags;
+}
+
+}  // namespace
+
+int ErrorFromErrno(int err) {
+    switch (err) {
+        case 0: return kErrNone;
+        case ENOENT: return kErrFileNotFound;
+        case ENOTDIR: return kErrPathNotFound;
+        case ENOSPC:
+        case EDQUOT: return kErrDiskFull;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: return kErrNotReady;
+        case EEXIST: return kErrAlreadyExists;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN: return kErrAccessDenied;  // EAGAIN: a conflicting lock
+        case EIO: return 23;                   // data error, as a bad sector reports it
+        case EISDIR: return 5;
+        case EBADF: return 6;
+        case EROFS: return 19;
+        case ENAMETOOLONG: return 206;
+        case EFBIG: return 223;
+        default: return 10000 + err;
+    }
+}
+
+OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition) {
+    OpenResult result;
+    const QByteArray name = Native(path);
+    if (name.isEmpty()) {
+        result.error = kErrPathNotFound;
+        return result;
+    }
+    bool existed = false;
+    if (disposition == Disposition::OpenAlways) {
+        struct stat st;
+        existed = ::stat(name.constData(), &st) == 0;
+    }
+    const int fd = ::open(name.constData(), OpenFlags(access, disposition), 0666);
+    if (fd < 0) {
+        result.error = ErrorFromErrno(errno);
+        return result;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        result.error = ErrorFromErrno(EISDIR);
+        return result;
+    }
+    const bool canWrite = access != Access::Read;
+    const short lockType = (sharing == Sharing::Exclusive && canWrite) ? F_WRLCK : F_RDLCK;
+    if (!LockWhole(fd, lockType)) {
+        const int err = errno;
+        ::close(fd);
+        result.error = (err == EAGAIN || err == EACCES) ? kErrAccessDenied : ErrorFromErrno(err);
+        return result;
+    }
+    // Emptying happens only once the lock is ours, so a file another copy holds is never cut.
+    if (disposition == Disposition::CreateAlways && ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        result.error = ErrorFromErrno(err);
+        return result;
+    }
+    result.handle.fd = fd;
+    result.handle.position = 0;
+    if (existed) result.error = kErrAlreadyExists;
+    return result;
+}
+
+void CloseFile(Handle& h) {
+    if (h.fd >= 0) ::close(h.fd);
+    h.fd = -1;
+    h.position = 0;
+}
+
+std::int64_t JoinOffset(std::int32_t high, std::int32_t low) {
+    const std::uint64_t joined =
+        (std::uint64_t(std::uint32_t(high)) << 32) | std::uint64_t(std::uint32_t(low));
+    return std::int64_t(joined);
+}
+
+int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::int32_t count,
+           std::int32_t* done) {
+    std::int64_t offset = JoinOffset(high, low);
+    std::int32_t moved = 0;
+    int error = kErrNone;
+    if (h.fd < 0) error = ErrorFromErrno(EBADF);
+    while (error == kErrNone && moved < count) {
+        const ssize_t n = ::pread(h.fd, buffer + moved, size_t(count - moved), offset + moved);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = ErrorFromErrno(errno);
+        } else if (n == 0) {
+            break;  // end of file
+        } else {
+            moved += std::int32_t(n);
+        }
+    }
+    h.position = offset + moved;
+    if (done) *done = moved;
+    return error;
+}
+
+int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
+            std::int32_t* done) {
+    std::int64_t offset = JoinOffset(high, low);
+    std::int32_t moved = 0;
+    int error = kErrNone;
+    if (h.fd < 0) error = ErrorFromErrno(EBADF);
+    while (error == kErrNone && moved < count) {
+        const ssize_t n = ::pwrite(h.fd, buffer + moved, size_t(count - moved), offset + moved);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = ErrorFromErrno(errno);
+        } else if (n == 0) {
+            error = kErrDiskFull;  // no progress: the device takes nothing more
+        } else {
+            moved += std::int32_t(n);
+        }
+    }
+    h.position = offset + moved;
+    if (done) *done = moved;
+    return error;
+}
+
+void Seek(Handle& h, std::int64_t offset) { h.position = offset; }
+
+int SetEndOfFile(Handle& h) {
+    if (h.fd < 0) return ErrorFromErrno(EBADF);
+    return ftruncate(h.fd, h.position) == 0 ? kErrNone : ErrorFromErrno(errno);
+}
+
+int Flush(Handle& h) {
+    if (h.fd < 0) return ErrorFromErrno(EBADF);
+    return fdatasync(h.fd) == 0 ? kErrNone : ErrorFromErrno(errno);
+}
+
+std::int64_t SizeOfHandle(const Handle& h) {
+    struct stat st;
+    if (h.fd < 0 || fstat(h.fd, &st) != 0) return -1;
+    return std::int64_t(st.st_size);
+}
+
+std::int64_t SizeOfName(const QString& path) {
+    OpenResult r = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
+    if (r.error != kErrNone) return -1;
+    const std::int64_t size = SizeOfHandle(r.handle);
+    CloseFile(r.handle);
+    return size;
+}
+
+bool IsFolder(const QString& path) {
+    struct stat st;
+    const QByteArray name = Native(path);
+    return !name.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int FileState(const QString& path) {
+    const QByteArray name = Native(path);
+    if (name.isEmpty()) return -2;
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0) return S_ISREG(st.st_mode) ? 1 : -1;
+    if (errno != ENOENT) return -2;
+    // The name is missing: that is "not found" only when its folder can be searched.
+    const QByteArray folder = Native(QFileInfo(path).absolutePath());
+    return (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)) ? -1 : -2;
+}
+
+bool IsLockedElsewhere(const QString& path) {
+    const QByteArray name = Native(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool locked = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+void DeleteQuietly(const QString& path) {
+    if (IsLockedElsewhere(path)) return;
+    ::unlink(Native(path).constData());
+}
+
+void RenameReplacing(const QString& from, const QString& to) {
+    if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return;
+    ::rename(Native(from).constData(), Native(to).constData());
+}
+
+void CreateFolder(const QString& path) {
+    const QByteArray name = Native(path);
+    if (!name.isEmpty()) ::mkdir(name.constData(), 0777);
+}
+
+}  // namespace platform

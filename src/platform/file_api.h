@@ -1,0 +1,94 @@
+#pragma once
+
+// Handle-based file access in the shape the copy engine is written against: explicit
+// access, sharing and creation rules, 64-bit offsets passed as two signed 32-bit words,
+// and Windows-style error numbers as results. This is the only place that calls the
+// POSIX file functions; everything above it speaks in these terms.
+
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+// Error numbers the callers decide on. Every other failure maps to a positive number
+// of its own (see ErrorFromErrno); success is 0.
+inline constexpr int kErrNone = 0;
+inline constexpr int kErrFileNotFound = 2;
+inline constexpr int kErrPathNotFound = 3;
+inline constexpr int kErrDiskFull = 112;       // ENOSPC, EDQUOT
+inline constexpr int kErrNotReady = 21;        // ENXIO, ENODEV, ENOMEDIUM
+inline constexpr int kErrAlreadyExists = 183;  // EEXIST, or OpenAlways finding the file
+inline constexpr int kErrAccessDenied = 70;    // EACCES, EPERM, EBUSY, ETXTBSY, a held lock
+inline constexpr int kErrChannelBusy = 55;     // a program channel that is already open
+
+int ErrorFromErrno(int err);
+
+// An open file and its current position (the position a Windows handle carries: it is
+// where the last read or write ended, and where SetEndOfFile cuts).
+struct Handle {
+    int fd = -1;
+    std::int64_t position = 0;
+    bool isOpen() const { return fd >= 0; }
+};
+
+enum class Access { Read, Write, ReadWrite };
+enum class Disposition {
+    OpenExisting,  // fail when the file is missing
+    OpenAlways,    // open, or create when missing; finding the file reports kErrAlreadyExists
+    CreateAlways,  // create, or empty an existing file
+};
+// Share mode 0 ("nobody else may use it") and the probe's deny-write open are advisory
+// open-file-description locks: exclusive where the access allows a write lock, shared
+// otherwise. A lock held elsewhere (another process, or another open of this one)
+// makes the open fail with kErrAccessDenied.
+enum class Sharing { Exclusive, DenyWrite };
+
+struct OpenResult {
+    Handle handle;  // open also when error is kErrAlreadyExists after OpenAlways
+    int error = kErrNone;
+};
+
+OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition);
+// Closes the handle (harmless when it is not open) and marks it closed.
+void CloseFile(Handle& h);
+
+// Joins the two words of an offset: high and low are the two halves of a 64-bit
+// two's-complement number, the low half taken as unsigned.
+std::int64_t JoinOffset(std::int32_t high, std::int32_t low);
+
+// Positioned transfers: one seek to (high, low) from the start of the file, then the
+// transfer; the handle's position ends after the bytes moved. A read reaching the end
+// of the file stops early without an error; *done tells how many bytes moved.
+int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::int32_t count,
+           std::int32_t* done);
+int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
+            std::int32_t* done);
+// Moves the position without transferring (SetFilePointer).
+void Seek(Handle& h, std::int64_t offset);
+// Cuts or extends the file at its current position (SetEndOfFile); added bytes read as 0.
+int SetEndOfFile(Handle& h);
+// Writes the file's data so far to the device before returning (FlushFileBuffers).
+int Flush(Handle& h);
+
+// Size of an open file; -1 when it cannot be read.
+std::int64_t SizeOfHandle(const Handle& h);
+// Size of a named file opened for reading without sharing; -1 when it cannot be opened.
+std::int64_t SizeOfName(const QString& path);
+
+bool IsFolder(const QString& path);
+// 1: a regular file of that name exists; -1: no such file (a folder does not count);
+// -2: the name cannot be looked up at all (its folder is missing, the name is malformed,
+// the folder cannot be searched).
+int FileState(const QString& path);
+// True when another open file description holds a lock on the file (it is being
+// written by another copy), so that deleting or replacing it must not happen.
+bool IsLockedElsewhere(const QString& path);
+// Deletes a file; a file that another copy holds open is left alone. Errors are ignored.
+void DeleteQuietly(const QString& path);
+// Renames from over to in one step (to is replaced, never deleted first); nothing
+// happens when to is held by another copy. Errors are ignored.
+void RenameReplacing(const QString& from, const QString& to);
+// Creates one folder level; an existing folder or any failure is ignored.
+void CreateFolder(const QString& path);
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+void SetEnv(const char* name, const QString& value) { qputenv(name, QFile::encodeName(value)); }
+void RestoreEnv(const char* name, const QByteArray& old) {
+    if (old.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, old);
+}
+}  // namespace
+
+TestEnv::TestEnv()
+    : oldHome_(qgetenv("HOME")),
+      oldData_(qgetenv("XDG_DATA_HOME")),
+      oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+    QDir(root()).mkpath("home");
+    QDir(root()).mkpath("data");
+    QDir(root()).mkpath("config");
+    SetEnv("HOME", home());
+    SetEnv("XDG_DATA_HOME", root() + "/data");
+    SetEnv("XDG_CONFIG_HOME", root() + "/config");
+}
+
+TestEnv::~TestEnv() {
+    RestoreEnv("HOME", oldHome_);
+    RestoreEnv("XDG_DATA_HOME", oldData_);
+    RestoreEnv("XDG_CONFIG_HOME", oldConfig_);
+}
+
+QString TestEnv::home() const { return root() + "/home"; }
+QString TestEnv::dataHome() const { return root() + "/data/"; }
+QString TestEnv::configHome() const { return root() + "/config/"; }
+
+QString TestEnv::makeFolder(const QString& name) const {
+    const QString path = root() + "/" + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+void WriteTestFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray ReadTestFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+QByteArray PatternBytes(qint64 size, quint32 seed) {
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = seed * 2654435761u + 1;
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char(x & 0xff);
+    }
+    return out;
+}
