@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,7 @@
 // (uint32, N + 1), lower bound (int32, 0), and N + 1 texts of a 16-bit byte count and the
 // bytes (UTF-8 on writing; a text that is not valid UTF-8 is read as code page 1251).
 class PendingJobStore {
-public:
+  public:
     // The sub-folder separator of a job entry text: two blanks and a backslash.
     static constexpr auto kSubFolderSeparator = "  \\";
 
@@ -45,7 +46,17 @@ public:
     // The entry index that text matches under the matching rule, or 0 for none.
     int FindMatch(const QString& text) const;
 
-private:
+    // The bytes that SavePendingJobs writes for the store in memory.
+    QByteArray FileBytes() const;
+
+  private:
+    // Takes the store from the file's bytes; false, changing nothing, when they are damaged.
+    bool ReadRecord(const QByteArray& bytes);
+    // Saves now, or at the end of the running batch.
+    void Commit();
+    void RebuildIndex() const;
+    void IndexEntry(int entry) const;
+
     QString path_;
     qint32 jobCount_ = 0;
     quint32 reserved_ = 0;

@@ -1,0 +1,259 @@
+#include "pending_job_store.h"
+
+#include "jobs/text_codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <optional>
+
+namespace {
+
+// A text is stored behind a 16-bit byte count.
+constexpr qsizetype kMaxTextBytes = 0xFFFF;
+
+// Blanks only, as the matching rule asks; tabs and line breaks are part of the text.
+QString TrimBlanks(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == u' ') ++from;
+    while (to > from && text.at(to - 1) == u' ') --to;
+    return text.mid(from, to - from);
+}
+
+QString MatchKey(const QString& text) {
+    return TrimBlanks(text).toLower();
+}
+
+// The keys under which a stored entry text matches: the whole text and, when it holds a
+// sub-folder part, the source path before the first separator.
+QStringList StoredKeys(const QString& stored) {
+    const QString whole = MatchKey(stored);
+    const qsizetype separator = whole.indexOf(PendingJobStore::kSubFolderSeparator);
+    if (separator < 0) return {whole};
+    return {whole, whole.left(separator)};
+}
+
+bool FitsInStore(const QString& text) {
+    return text.toUtf8().size() <= kMaxTextBytes;
+}
+
+// Reads the little-endian record; any shortfall or impossible value marks it damaged.
+class RecordReader {
+  public:
+    explicit RecordReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+    bool failed() const { return failed_; }
+
+    template <typename T>
+    T Read() {
+        if (!Take(sizeof(T))) return T{};
+        return qFromLittleEndian<T>(bytes_.constData() + pos_ - sizeof(T));
+    }
+
+    // One array of texts; a dimension count of 0 is an array without elements.
+    QStringList ReadTextArray() {
+        QStringList texts;
+        const auto dimensions = Read<qint16>();
+        if (dimensions == 0 || failed_) return texts;
+        const auto elements = Read<quint32>();
+        const auto lowerBound = Read<qint32>();
+        // Only the one-dimensional, zero-based form is a store array; every text takes at
+        // least its two count bytes, so a larger count cannot be held by the file.
+        if (dimensions != 1 || lowerBound != 0 || elements > Remaining() / 2) failed_ = true;
+        if (failed_) return texts;
+        texts.reserve(qsizetype(elements));
+        for (quint32 i = 0; i < elements && !failed_; ++i) texts.append(ReadText());
+        return texts;
+    }
+
+  private:
+    QString ReadText() {
+        const auto length = Read<quint16>();
+        if (!Take(length)) return QString();
+        return DecodeUtf8Or1251(bytes_.mid(pos_ - length, length));
+    }
+
+    bool Take(qsizetype count) {
+        if (failed_ || Remaining() < count) {
+            failed_ = true;
+            return false;
+        }
+        pos_ += count;
+        return true;
+    }
+
+    qsizetype Remaining() const { return bytes_.size() - pos_; }
+
+    const QByteArray& bytes_;
+    qsizetype pos_ = 0;
+    bool failed_ = false;
+};
+
+template <typename T>
+void Append(QByteArray& out, T value) {
+    char bytes[sizeof(T)];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+void AppendTextArray(QByteArray& out, const QStringList& texts) {
+    Append<qint16>(out, 1);
+    Append<quint32>(out, quint32(texts.size()));
+    Append<qint32>(out, 0);
+    for (const QString& text : texts) {
+        const QByteArray bytes = text.toUtf8();
+        Append<quint16>(out, quint16(bytes.size()));
+        out.append(bytes);
+    }
+}
+
+// The file's bytes; a missing file is created empty. No value when it cannot be opened
+// or read.
+std::optional<QByteArray> ReadOrCreate(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::ReadWrite)) return std::nullopt;
+        return QByteArray();
+    }
+    // Opened for reading only, so that a store the user made read-only is still shown.
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+PendingJobStore::PendingJobStore(const QString& filePath) : path_(filePath) {}
+
+void PendingJobStore::LoadPendingJobs() {
+    indexValid_ = false;
+    batchDirty_ = false;
+    const std::optional<QByteArray> bytes = ReadOrCreate(path_);
+    if (!bytes || !ReadRecord(*bytes)) ClearPendingJobs();
+}
+
+bool PendingJobStore::ReadRecord(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        ClearPendingJobs();
+        reserved_ = 0;
+        return true;
+    }
+    RecordReader reader(bytes);
+    const auto count = reader.Read<qint32>();
+    const auto reserved = reader.Read<quint32>();
+    QStringList sources = reader.ReadTextArray();
+    QStringList targets = reader.ReadTextArray();
+    if (reader.failed() || count < 0) return false;
+    // Both arrays must hold indexes 0..jobCount; anything beyond is not part of the store.
+    const qsizetype size = qsizetype(count) + 1;
+    if (count > 0 && (sources.size() < size || targets.size() < size)) return false;
+    sources.resize(size);
+    targets.resize(size);
+    sources[0].clear();
+    targets[0].clear();
+    jobCount_ = count;
+    reserved_ = reserved;
+    sources_ = std::move(sources);
+    targets_ = std::move(targets);
+    return true;
+}
+
+void PendingJobStore::ClearPendingJobs() {
+    jobCount_ = 0;
+    sources_ = QStringList{QString()};
+    targets_ = QStringList{QString()};
+    indexValid_ = false;
+}
+
+QByteArray PendingJobStore::FileBytes() const {
+    QByteArray out;
+    Append<qint32>(out, jobCount_);
+    Append<quint32>(out, reserved_);
+    AppendTextArray(out, sources_);
+    AppendTextArray(out, targets_);
+    return out;
+}
+
+void PendingJobStore::SavePendingJobs() {
+    batchDirty_ = false;
+    // A store the user made read-only is not replaced behind its back.
+    const QFileInfo info(path_);
+    if (info.exists() && !info.isWritable()) return;
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(FileBytes());
+    file.commit();  // on any failure the temporary file is dropped and the old file stays
+}
+
+void PendingJobStore::RecordPendingJob(const QString& source, const QString& target) {
+    // Longer texts cannot be stored behind a 16-bit byte count; such a job is not kept.
+    if (!FitsInStore(source) || !FitsInStore(target)) return;
+    if (batchDepth_ == 0) LoadPendingJobs();
+    const int match = FindMatch(source);
+    if (match > 0) {
+        if (!targets_[match].isEmpty()) return;  // an existing target is never overwritten
+        targets_[match] = target;
+    } else {
+        ++jobCount_;
+        sources_.append(source);
+        targets_.append(target);
+        if (indexValid_) IndexEntry(jobCount_);
+    }
+    Commit();
+}
+
+void PendingJobStore::RemovePendingJob(const QString& source) {
+    if (source.isEmpty()) return;
+    if (batchDepth_ == 0) LoadPendingJobs();
+    const int match = FindMatch(source);
+    if (match == 0) return;
+    sources_.removeAt(match);
+    targets_.removeAt(match);
+    --jobCount_;
+    indexValid_ = false;  // every later entry moved down by one
+    Commit();
+}
+
+void PendingJobStore::Commit() {
+    if (batchDepth_ > 0)
+        batchDirty_ = true;
+    else
+        SavePendingJobs();
+}
+
+void PendingJobStore::BeginBatch() {
+    if (batchDepth_++ == 0) LoadPendingJobs();
+}
+
+void PendingJobStore::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (batchDirty_) SavePendingJobs();
+    index_.clear();
+    indexValid_ = false;
+}
+
+int PendingJobStore::FindMatch(const QString& text) const {
+    const QString key = MatchKey(text);
+    if (batchDepth_ > 0) {
+        if (!indexValid_) RebuildIndex();
+        return index_.value(key, 0);
+    }
+    for (int i = 1; i <= jobCount_; ++i)
+        if (StoredKeys(sources_[i]).contains(key)) return i;
+    return 0;
+}
+
+void PendingJobStore::RebuildIndex() const {
+    index_.clear();
+    index_.reserve(jobCount_);
+    indexValid_ = true;
+    for (int i = 1; i <= jobCount_; ++i) IndexEntry(i);
+}
+
+void PendingJobStore::IndexEntry(int entry) const {
+    // The first entry under a key is the one the matching rule finds.
+    for (const QString& key : StoredKeys(sources_[entry]))
+        if (!index_.contains(key)) index_.insert(key, entry);
+}
