@@ -4,8 +4,11 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
+#include <QMultiHash>
 #include <QString>
-#include <QVector>
+#include <QUrl>
+#include <deque>
 
 class PendingJobStore;
 
@@ -14,7 +17,7 @@ class PendingJobStore;
 // (Qt::DisplayRole text, Qt::CheckStateRole tick, user-checkable rows).
 class JobList : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     enum AddMode { AddUnticked = 1, AddTicked = 2, UntickIfPresent = 3, TickIfPresent = 4 };
     static constexpr int kAddLimit = 32760;      // AddJob adds only while count() <= this
     static constexpr int kRestoreLimit = 32759;  // restoring moves a row only below this
@@ -34,10 +37,12 @@ public:
     int tickedCount() const { return ticked_; }
     QString textAt(int row) const;
     bool isTicked(int row) const;
-    void setTicked(int row, bool ticked);  // also the user's click on the check box
-    RowRef refAt(int row) const;
+    // Also the user's click on the check box; a change refreshes the count.
+    void setTicked(int row, bool ticked);
+    RowRef refAt(int row) const;  // kNoRow for a row that does not exist
     int rowOf(RowRef ref) const;  // -1 when that row is gone
-    void removeRowAt(int row);    // the row only, the store is not touched
+    // The row only, the store is not touched; the count is refreshed.
+    void removeRowAt(int row);
 
     // Commands of the list's pop-up menu.
     void DeleteFromList(int highlightedRow);  // mnuDele: -1 when none is highlighted
@@ -73,21 +78,37 @@ public:
     // order of the drop; other data is ignored.
     void AddDroppedUrls(const QList<QUrl>& urls);
 
-signals:
+  signals:
     // UpdateJobCount's result: the new tooltip text of the list.
     void countTextChanged(const QString& text);
 
-private:
+  private:
     struct Row {
         QString text;
         bool ticked = false;
         RowRef ref = 0;
     };
+
+    // The first row whose lower-cased text equals that of text, or -1.
+    int FindRow(const QString& text) const;
+    void InsertRow(int at, const QString& text, bool ticked);
+    void EraseRow(int row);
+    // Changes a tick without refreshing the count.
+    void SetTick(int row, bool ticked);
+    // Restoring: the row of the entry whose partial file was named goes to the top, ticked.
+    void PromoteNamedJob(int expectedRow, const QString& source);
+
     PendingJobStore& store_;
-    QVector<Row> rows_;
+    // Rows are inserted at the top or appended at the end; a deque does both in constant
+    // time, where a vector would move every row for each insert at the top.
+    std::deque<Row> rows_;
     int ticked_ = 0;
     RowRef nextRef_ = 1;
-    QHash<QString, int> lowerCount_;  // lower-cased text -> number of rows holding it
+    // Every row has a position number; the row index is its number minus that of row 0.
+    // An insert or removal renumbers only the rows on the shorter side of it.
+    qint64 frontPosition_ = 0;
+    QHash<RowRef, qint64> positionOf_;
+    QMultiHash<QString, RowRef> refsByLowerText_;  // the rows holding each lower-cased text
 };
 
 // The Russian word for "file" after a count: "файл", "файла" or "файлов".

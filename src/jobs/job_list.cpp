@@ -1,0 +1,268 @@
+#include "job_list.h"
+
+#include "jobs/pattern.h"
+#include "jobs/pending_job_store.h"
+
+#include <QMimeData>
+
+namespace {
+
+// Row indexes are 16-bit signed numbers, so the list holds at most this many rows.
+constexpr int kMaxRows = 32767;
+
+}  // namespace
+
+QString FileCountWord(int n) {
+    if (n == 1) return QStringLiteral("файл");
+    if (n > 4) return QStringLiteral("файлов");
+    return QStringLiteral("файла");
+}
+
+JobList::JobList(PendingJobStore& store, QObject* parent)
+    : QAbstractListModel(parent), store_(store) {}
+
+void JobList::AddJob(const QString& text, int position, int mode) {
+    if (breakRequested) return;
+    const int match = FindRow(text);
+    if (mode == AddUnticked || mode == AddTicked) {
+        if (match >= 0) {
+            if (mode == AddTicked) SetTick(match, true);
+        } else if (count() <= kAddLimit) {
+            const int at = position < 0 || position > count() ? count() : position;
+            InsertRow(at, text, mode == AddTicked);
+            if (mode == AddTicked) store_.RecordPendingJob(text, QString());
+        }
+    } else if ((mode == UntickIfPresent || mode == TickIfPresent) && match >= 0) {
+        SetTick(match, mode == TickIfPresent);
+    }
+    UpdateJobCount();
+}
+
+void JobList::AppendScannedRow(const QString& text) {
+    if (count() < kMaxRows) InsertRow(count(), text, true);
+}
+
+void JobList::UpdateJobCount() {
+    if (countUpdatesSuspended) return;
+    emit countTextChanged(CountText());
+}
+
+QString JobList::CountText() const {
+    return QString::number(count()) + " " + FileCountWord(count()) + ", " +
+           QString::number(ticked_) + " выбрано";
+}
+
+QString JobList::textAt(int row) const {
+    return row >= 0 && row < count() ? rows_[row].text : QString();
+}
+
+bool JobList::isTicked(int row) const {
+    return row >= 0 && row < count() && rows_[row].ticked;
+}
+
+void JobList::setTicked(int row, bool ticked) {
+    if (row < 0 || row >= count() || rows_[row].ticked == ticked) return;
+    SetTick(row, ticked);
+    UpdateJobCount();
+}
+
+RowRef JobList::refAt(int row) const {
+    return row >= 0 && row < count() ? rows_[row].ref : kNoRow;
+}
+
+int JobList::rowOf(RowRef ref) const {
+    const auto it = positionOf_.constFind(ref);
+    return it == positionOf_.cend() ? -1 : int(*it - frontPosition_);
+}
+
+void JobList::removeRowAt(int row) {
+    if (row < 0 || row >= count()) return;
+    EraseRow(row);
+    UpdateJobCount();
+}
+
+void JobList::DeleteFromList(int highlightedRow) {
+    if (highlightedRow >= 0 && highlightedRow < count()) {
+        store_.RemovePendingJob(rows_[highlightedRow].text);
+        EraseRow(highlightedRow);
+    }
+    UpdateJobCount();
+}
+
+void JobList::ClearList() {
+    beginResetModel();
+    rows_.clear();
+    positionOf_.clear();
+    refsByLowerText_.clear();
+    ticked_ = 0;
+    endResetModel();
+    store_.ClearPendingJobs();
+    store_.SavePendingJobs();
+    UpdateJobCount();
+}
+
+void JobList::RemoveSelected() {
+    // Removing a row leaves the ticks above it as they were, so the scan for the next
+    // ticked row can go on where it is instead of starting at the top again.
+    store_.BeginBatch();
+    for (int row = 0; row < count();) {
+        if (!rows_[row].ticked) {
+            ++row;
+            continue;
+        }
+        store_.RemovePendingJob(rows_[row].text);
+        EraseRow(row);
+    }
+    store_.EndBatch();
+    UpdateJobCount();
+}
+
+bool JobList::SelectByPattern(const QString& pattern, bool value) {
+    const std::optional<Pattern> compiled = Pattern::Compile(pattern.toLower());
+    if (!compiled) return false;
+    const int rows = count();
+    for (int row = 0; row < rows; ++row)
+        if (compiled->Matches(rows_[row].text.toLower())) SetTick(row, value);
+    UpdateJobCount();
+    return true;
+}
+
+void JobList::RestoreJobList() {
+    store_.BeginBatch();
+    const QStringList sources = store_.sources();
+    const QStringList targets = store_.targets();
+    const QString partial = namedPartialFile.trimmed().toLower();
+    int k = count() - 1;
+    for (int j = 1; j <= store_.jobCount(); ++j) {
+        AddJob(sources[j], -1, AddUnticked);
+        if (namedPartialFile.isEmpty()) continue;
+        ++k;
+        if ((targets[j] + ".pt").trimmed().toLower() == partial) PromoteNamedJob(k, sources[j]);
+    }
+    store_.EndBatch();
+    if (store_.jobCount() >= 1) listPrefilled = true;
+}
+
+void JobList::PromoteNamedJob(int expectedRow, const QString& source) {
+    // The entry's row is the k-th row when every entry before it added a row; when one
+    // did not (it was already in the list), the row is the one holding the entry's text.
+    const bool expectedHolds = expectedRow >= 0 && expectedRow < count() &&
+                               rows_[expectedRow].text.toLower() == source.toLower();
+    const int row = expectedHolds ? expectedRow : FindRow(source);
+    if (row < 0) return;
+    if (count() - 1 < kRestoreLimit) {
+        EraseRow(row);
+        InsertRow(0, source, true);
+    } else {
+        SetTick(row, true);  // no room to move it: it is ticked where it is
+    }
+    UpdateJobCount();
+}
+
+void JobList::AddDroppedUrls(const QList<QUrl>& urls) {
+    store_.BeginBatch();
+    for (const QUrl& url : urls) {
+        const QString name = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (!name.isEmpty()) AddJob(name, 0, AddTicked);
+    }
+    store_.EndBatch();
+}
+
+int JobList::FindRow(const QString& text) const {
+    int first = -1;
+    for (const RowRef ref : refsByLowerText_.values(text.toLower())) {
+        const int row = rowOf(ref);
+        if (first < 0 || row < first) first = row;
+    }
+    return first;
+}
+
+void JobList::InsertRow(int at, const QString& text, bool ticked) {
+    beginInsertRows(QModelIndex(), at, at);
+    const int size = count();
+    qint64 position;
+    if (at < size / 2) {
+        // The rows above move up: they and row 0 get a number one lower.
+        for (int row = 0; row < at; ++row) --positionOf_[rows_[row].ref];
+        position = --frontPosition_ + at;
+    } else {
+        for (int row = at; row < size; ++row) ++positionOf_[rows_[row].ref];
+        position = frontPosition_ + at;
+    }
+    const RowRef ref = nextRef_++;
+    rows_.insert(rows_.begin() + at, Row{text, ticked, ref});
+    positionOf_.insert(ref, position);
+    refsByLowerText_.insert(text.toLower(), ref);
+    if (ticked) ++ticked_;
+    endInsertRows();
+}
+
+void JobList::EraseRow(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    const Row& gone = rows_[row];
+    if (gone.ticked) --ticked_;
+    positionOf_.remove(gone.ref);
+    refsByLowerText_.remove(gone.text.toLower(), gone.ref);
+    const int size = count();
+    if (row < size / 2) {
+        for (int above = 0; above < row; ++above) ++positionOf_[rows_[above].ref];
+        ++frontPosition_;
+    } else {
+        for (int below = row + 1; below < size; ++below) --positionOf_[rows_[below].ref];
+    }
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+}
+
+void JobList::SetTick(int row, bool ticked) {
+    Row& r = rows_[row];
+    if (r.ticked == ticked) return;
+    r.ticked = ticked;
+    ticked_ += ticked ? 1 : -1;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {Qt::CheckStateRole});
+}
+
+int JobList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant JobList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count()) return QVariant();
+    const Row& row = rows_[index.row()];
+    if (role == Qt::DisplayRole) return row.text;
+    if (role == Qt::CheckStateRole) return row.ticked ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+}
+
+bool JobList::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= count() || role != Qt::CheckStateRole) return false;
+    setTicked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags JobList::flags(const QModelIndex& index) const {
+    // Drops land on the list as a whole, never on a row.
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QStringList JobList::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+bool JobList::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                              const QModelIndex&) const {
+    return data && data->hasUrls();
+}
+
+bool JobList::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                           const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
+    AddDroppedUrls(data->urls());
+    return true;
+}
+
+Qt::DropActions JobList::supportedDropActions() const {
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
