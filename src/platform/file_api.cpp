@@ -1,5 +1,7 @@
 #include "file_api.h"
 
+#include "file_names.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,7 +13,7 @@
 namespace platform {
 namespace {
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path) { return EncodeFileName(path); }
 
 // Takes an advisory lock on the whole file for this open file description. Write locks
 // need a descriptor open for writing, so a read-only open takes the shared lock, which

@@ -1,0 +1,50 @@
+#include "folder_scan.h"
+
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "platform/folder_listing.h"
+
+namespace {
+
+// The folder's path with its trailing "/". Only "/" separates: on this platform a
+// backslash at the end of a name belongs to the name.
+QString FolderPrefix(const QString& path) {
+    return path.endsWith('/') ? path : path + '/';
+}
+
+}  // namespace
+
+ScanRoot ScanRootOf(const QString& folderPath) {
+    const QString r = FolderPrefix(folderPath);
+    const QString withoutSlash = r.chopped(1);
+    ScanRoot root;
+    root.length = qint32(r.size());
+    root.name = withoutSlash.mid(withoutSlash.lastIndexOf('/') + 1);
+    if (root.name.isEmpty()) root.name = QStringLiteral("root");
+    return root;
+}
+
+FolderScan::FolderScan(JobList& jobs, FolderScanHost& host, ScanRoot root)
+    : jobs_(jobs), host_(host), root_(std::move(root)) {}
+
+qint64 FolderScan::SizeOf(const QString& path) {
+    if (jobs_.breakRequested) return 0;
+    const QString q = FolderPrefix(path);
+    QVector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(q, &entries)) return 0;
+    // Every row of this folder ends the same way: separator, root name, sub-folder part.
+    const QString rowTail = QLatin1String(PendingJobStore::kSubFolderSeparator) + root_.name +
+                            q.mid(qMax(root_.length, 1) - 1);
+    qint64 total = 0;
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.kind == platform::FolderEntry::Folder && !entry.isLink) {
+            total += SizeOf(q + entry.name);
+        } else if (entry.kind == platform::FolderEntry::RegularFile) {
+            total += entry.size;
+            if (jobs_.breakRequested) return 0;
+            jobs_.AppendScannedRow(q + entry.name + rowTail);
+        }
+        host_.Yield();
+    }
+    return total;
+}
