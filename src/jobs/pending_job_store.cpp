@@ -181,10 +181,16 @@ void PendingJobStore::SavePendingJobs() {
     // A store the user made read-only is not replaced behind its back.
     const QFileInfo info(path_);
     if (info.exists() && !info.isWritable()) return;
+    // Unbuffered: QSaveFile does not notice a write that fails only when its buffer is
+    // flushed while committing, and would then rename a short file over the store.
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(FileBytes());
-    file.commit();  // on any failure the temporary file is dropped and the old file stays
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+    const QByteArray bytes = FileBytes();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();  // the temporary file is dropped, the old file stays
+        return;
+    }
+    file.commit();
 }
 
 void PendingJobStore::RecordPendingJob(const QString& source, const QString& target) {
