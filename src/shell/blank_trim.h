@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The text without blanks at either end. Only the blank counts: a tab or another kind of
+// white space is an ordinary character of command lines and directive lines.
+inline QString TrimBlanks(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == ' ') ++from;
+    while (to > from && text[to - 1] == ' ') --to;
+    return text.mid(from, to - from);
+}

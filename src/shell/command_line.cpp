@@ -1,0 +1,51 @@
+#include "command_line.h"
+
+#include "app/options.h"
+#include "app/path_helpers.h"
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "shell/blank_trim.h"
+#include "shell/store_batch.h"
+
+namespace {
+
+void AddSendToName(const QString& name, JobList& jobs) {
+    if (name.startsWith('+')) return;
+    jobs.AddJob(name, 0, JobList::AddTicked);
+    jobs.listPrefilled = true;
+}
+
+}  // namespace
+
+void AddSendToFiles(const QString& text, JobList& jobs, PendingJobStore& store) {
+    const StoreBatch batch(store);
+    QString name;
+    bool inQuotes = false;
+    for (const QChar c : text) {
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ' ' && !inQuotes) {
+            AddSendToName(name, jobs);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+}
+
+CommandLineRequests ReadCommandLine(const QString& argumentText, const Options& options,
+                                    JobList& jobs, PendingJobStore& store) {
+    CommandLineRequests requests;
+    const QString c = argumentText + ' ';
+    if (c.toLower().contains(QLatin1String("+st "))) {
+        requests.startedFromSendTo = true;
+        requests.closeAfterRun = options.Autostart && options.Autoclose;
+        AddSendToFiles(c, jobs, store);
+        return requests;
+    }
+    const QString s = ReplaceText(QStringLiteral("\""), QString(), TrimBlanks(c));
+    const QString ending = TrimBlanks(s.right(3)).toLower();
+    if (ending == QLatin1String(".pt")) jobs.namedPartialFile = s;
+    if (ending == QLatin1String(".dl")) requests.directiveFileName = s;
+    return requests;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+struct Options;
+class JobList;
+class PendingJobStore;
+
+// What the command line asks of the window's load.
+struct CommandLineRequests {
+    bool startedFromSendTo = false;  // the text holds "+st " (any letter case)
+    bool closeAfterRun = false;      // Send To with Autostart and Autoclose both on
+    QString directiveFileName;       // the one ".dl" file named, empty otherwise
+};
+
+// Reads the program's argument text (everything after its own path, quotes included):
+// either Send To ("+st" and file names, added ticked at the top of the job list), or one
+// partial file (".pt", set as jobs.namedPartialFile), or one directive file (".dl").
+// The whole text is the one name: with a second argument after it neither applies.
+CommandLineRequests ReadCommandLine(const QString& argumentText, const Options& options,
+                                    JobList& jobs, PendingJobStore& store);
+
+// Splits Send To arguments into names: a double quote toggles quoting and is dropped, a
+// blank outside quotes ends a name. Each name that does not begin with "+" is added ticked
+// at the top (so the names end up in reverse order) and sets jobs.listPrefilled. A name
+// still inside an open quote at the end of the text is lost; two blanks in a row give an
+// empty name, added like any other.
+void AddSendToFiles(const QString& text, JobList& jobs, PendingJobStore& store);

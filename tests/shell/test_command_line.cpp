@@ -1,0 +1,132 @@
+#include "app/command_text.h"
+#include "app/options.h"
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "shell/command_line.h"
+#include "test_env.h"
+
+#include <QtTest>
+
+namespace {
+
+// The window's job list with its store, in a private data folder.
+struct Jobs {
+    TestEnv env;
+    PendingJobStore store{env.dataHome() + "transact.fmdspec"};
+    JobList list{store};
+
+    QStringList Rows() const {
+        QStringList rows;
+        for (int i = 0; i < list.count(); ++i) rows << list.textAt(i);
+        return rows;
+    }
+};
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+  private slots:
+    void readCommandLine_data();
+    void readCommandLine();
+    void sendToFilesReachTheStore();
+};
+
+void TestCommandLine::readCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");  // argv[1..], joined as the program joins them
+    QTest::addColumn<bool>("autostartAndAutoclose");
+    QTest::addColumn<QStringList>("rows");  // top first, every one ticked
+    QTest::addColumn<bool>("sendTo");
+    QTest::addColumn<bool>("closeAfterRun");
+    QTest::addColumn<QString>("partialFile");
+    QTest::addColumn<QString>("directiveFile");
+
+    const QStringList none;
+    QTest::newRow("send to: plain and quoted path, quoted one on top")
+        << QStringList{"+st", "/d/a.txt", "/d/my file.txt"} << false
+        << QStringList{"/d/my file.txt", "/d/a.txt"} << true << false << ""
+        << "";
+    QTest::newRow("send to with autostart and autoclose closes after the run")
+        << QStringList{"+st", "/d/a.txt"} << true << QStringList{"/d/a.txt"} << true << true << ""
+        << "";
+    QTest::newRow("+ST in capitals as the last argument")
+        << QStringList{"/d/a.txt", "/d/b.txt", "+ST"} << false
+        << QStringList{"/d/b.txt", "/d/a.txt"} << true << false << ""
+        << "";
+    QTest::newRow("only +st") << QStringList{"+st"} << false << none << true << false << ""
+                              << "";
+    QTest::newRow("unclosed quote loses its last name")
+        << QStringList{"+st", "/d/a.txt", "\"/d/b.txt"} << false << QStringList{"/d/a.txt"} << true
+        << false << ""
+        << "";
+    QTest::newRow("stray quotes are dropped")
+        << QStringList{"+st", "/d/\"x\"y", "/d/q\"\"r"} << false << QStringList{"/d/qr", "/d/xy"}
+        << true << false << ""
+        << "";
+    QTest::newRow("an empty argument gives an empty name")
+        << QStringList{"+st", "", "/d/a.txt"} << false << QStringList{"/d/a.txt", ""} << true
+        << false << ""
+        << "";
+    QTest::newRow("names beginning with + are skipped")
+        << QStringList{"+st", "+x", "/d/a.txt"} << false << QStringList{"/d/a.txt"} << true << false
+        << ""
+        << "";
+    QTest::newRow("partial file with blanks") << QStringList{"/d/my film.avi.pt"} << false << none
+                                              << false << false << "/d/my film.avi.pt"
+                                              << "";
+    QTest::newRow("partial file in capitals")
+        << QStringList{"/d/A.PT"} << false << none << false << false << "/d/A.PT"
+        << "";
+    QTest::newRow("directive file with blanks")
+        << QStringList{"/d/my list.dl"} << false << none << false << false << ""
+        << "/d/my list.dl";
+    QTest::newRow("second argument after the directive file")
+        << QStringList{"/d/list.dl", "more"} << false << none << false << false << ""
+        << "";
+    QTest::newRow("second argument after the partial file")
+        << QStringList{"/d/a.pt", "/d/b.pt", "x"} << false << none << false << false << ""
+        << "";
+    QTest::newRow("any other file")
+        << QStringList{"/d/a.txt"} << false << none << false << false << ""
+        << "";
+    QTest::newRow("no arguments") << QStringList{} << false << none << false << false << ""
+                                  << "";
+}
+
+void TestCommandLine::readCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, autostartAndAutoclose);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, sendTo);
+    QFETCH(bool, closeAfterRun);
+    QFETCH(QString, partialFile);
+    QFETCH(QString, directiveFile);
+    Jobs jobs;
+    Options options;
+    options.Autostart = options.Autoclose = autostartAndAutoclose;
+
+    const CommandLineRequests requests =
+        ReadCommandLine(JoinArguments(arguments), options, jobs.list, jobs.store);
+
+    QCOMPARE(jobs.Rows(), rows);
+    QCOMPARE(jobs.list.tickedCount(), int(rows.size()));
+    QCOMPARE(jobs.list.listPrefilled, !rows.isEmpty());
+    QCOMPARE(requests.startedFromSendTo, sendTo);
+    QCOMPARE(requests.closeAfterRun, closeAfterRun);
+    QCOMPARE(jobs.list.namedPartialFile, partialFile);
+    QCOMPARE(requests.directiveFileName, directiveFile);
+}
+
+// The names sent are pending jobs: a program started afterwards finds them in the store.
+void TestCommandLine::sendToFilesReachTheStore() {
+    Jobs jobs;
+    ReadCommandLine(JoinArguments({"+st", "/d/a.txt", "/d/b c.txt"}), Options(), jobs.list,
+                    jobs.store);
+    PendingJobStore reread(jobs.store.filePath());
+    reread.LoadPendingJobs();
+    QCOMPARE(reread.jobCount(), 2);
+    QCOMPARE(reread.sources().mid(1), (QStringList{"/d/a.txt", "/d/b c.txt"}));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"

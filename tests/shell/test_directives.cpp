@@ -1,0 +1,314 @@
+#include "app/command_text.h"
+#include "app/options.h"
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "shell/command_line.h"
+#include "shell/directive_file.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// The window's side: what directives showed and set.
+struct RecordingHost : DirectiveHost {
+    QStringList statuses;
+    int defaultAction = -1;  // -1: never set
+    QString targetFolder;    // null: never set
+    void ShowStatus(const QString& text) override { statuses << text; }
+    void SetDefaultAction(qint16 action) override { defaultAction = action; }
+    void SetTargetFolder(const QString& folder) override { targetFolder = folder; }
+};
+
+// A load in progress: the job list with its store, the window and the load's requests.
+struct Load {
+    TestEnv env;
+    PendingJobStore store{env.dataHome() + "transact.fmdspec"};
+    JobList jobs{store};
+    RecordingHost host;
+    LoadRequests requests;
+    DirectiveReader reader{host, jobs, store, requests};
+
+    QString Write(const QByteArray& content, const QString& name = "list.dl") {
+        const QString path = env.root() + "/" + name;
+        WriteTestFile(path, content);
+        return path;
+    }
+    // Each row as "[x] text" (ticked) or "[ ] text".
+    QStringList Rows() const {
+        QStringList rows;
+        for (int i = 0; i < jobs.count(); ++i)
+            rows << (jobs.isTicked(i) ? "[x] " : "[ ] ") + jobs.textAt(i);
+        return rows;
+    }
+};
+
+}  // namespace
+
+class TestDirectives : public QObject {
+    Q_OBJECT
+  private slots:
+    void parseTwo_data();
+    void parseTwo();
+    void parseFile_data();
+    void parseFile();
+    void storeHoldsAddedFiles();
+    void quotedDirectiveFileIsRead();
+    void notARegularFile_data();
+    void notARegularFile();
+    void binaryFile();
+    void overLongLineIsCut();
+    void hugeFileIsStreamed();
+};
+
+void TestDirectives::parseTwo_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("command and path") << "addfile /d/a b.txt"
+                                      << "addfile"
+                                      << "/d/a b.txt";
+    QTest::newRow("two blanks keep one leading blank") << "addfile  /d/a"
+                                                       << "addfile"
+                                                       << " /d/a";
+    QTest::newRow("blanks around the line trimmed") << "   copy=1   "
+                                                    << "copy=1"
+                                                    << "";
+    QTest::newRow("blanks around the equals sign") << "copy = 1"
+                                                   << "copy"
+                                                   << "= 1";
+    QTest::newRow("command lower-cased, argument kept") << "MESSAGE Hello World"
+                                                        << "message"
+                                                        << "Hello World";
+    QTest::newRow("a tab is no blank") << "addfile\t/d/a"
+                                       << "addfile\t/d/a"
+                                       << "";
+    QTest::newRow("tabs at the ends stay") << "\tout /d\t"
+                                           << "\tout"
+                                           << "/d\t";
+    QTest::newRow("empty line") << ""
+                                << ""
+                                << "";
+    QTest::newRow("blanks only") << "    "
+                                 << ""
+                                 << "";
+}
+
+void TestDirectives::parseTwo() {
+    QFETCH(QString, line);
+    QFETCH(QString, command);
+    QFETCH(QString, argument);
+    const DirectiveLine parsed = ParseTwo(line);
+    QCOMPARE(parsed.command, command);
+    QCOMPARE(parsed.argument, argument);
+}
+
+void TestDirectives::parseFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("listPrefilled");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<int>("defaultAction");
+    QTest::addColumn<QString>("targetFolder");
+    QTest::addColumn<QString>("flags");  // B, C, L for BreakOn, CopyOn, CloseOn
+    QTest::addColumn<QString>("newBlock");
+
+    const QStringList none;
+    const QStringList twoFiles{"[x] /d/a", "[x] /d/b"};
+    QTest::newRow("add two files, target, copy and close")
+        << QByteArray("addfile /d/a\r\naddfile /d/b\r\nout /t/new\r\ncopy=1\r\ncloseonexit=1\r\n")
+        << false << twoFiles << none << -1 << "/t/new"
+        << "CL"
+        << "";
+    QTest::newRow("two blanks pass a leading blank")
+        << QByteArray("addfile  /d/a") << false << QStringList{"[x]  /d/a"} << none << -1
+        << QString() << ""
+        << "";
+    QTest::newRow("addfileunchecked")
+        << QByteArray("AddFileUnchecked /d/a\r\naddfile /d/b") << false
+        << QStringList{"[ ] /d/a", "[x] /d/b"} << none << -1 << QString() << ""
+        << "";
+    QTest::newRow("setdefaultaction in mixed case with SKIP")
+        << QByteArray("SetDefaultAction SKIP") << false << none << none << 4 << QString() << ""
+        << "";
+    QTest::newRow("rewrite") << QByteArray("setdefaultaction Rewrite") << false << none << none << 2
+                             << QString() << ""
+                             << "";
+    QTest::newRow("resume") << QByteArray("setdefaultaction resume") << false << none << none << 3
+                            << QString() << ""
+                            << "";
+    QTest::newRow("overwrite gives ask")
+        << QByteArray("setdefaultaction overwrite") << false << none << none << 0 << QString() << ""
+        << "";
+    QTest::newRow("setblocksize passes its text")
+        << QByteArray("setblocksize 2048") << false << none << none << -1 << QString() << ""
+        << "2048";
+    QTest::newRow("message")
+        << QByteArray("message \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, World") << false
+        << none << QStringList{"Привет, World"} << -1 << QString() << ""
+        << "";
+    QTest::newRow("=0 forms and no clear nothing")
+        << QByteArray(
+               "copy=1\r\nbreakiflistexist=1\r\ncloseonexit=1\r\ncopy=0\r\n"
+               "breakiflistexist=0\r\ncloseonexit=0\r\nno such thing\r\n\r\n")
+        << false << none << none << -1 << QString() << "BCL"
+        << "";
+    QTest::newRow("copy = 1 is unknown")
+        << QByteArray("copy = 1") << false << none << QStringList{"!Uniknown directive: copy"} << -1
+        << QString() << ""
+        << "";
+    QTest::newRow("unknown command reported lower-cased, reading goes on")
+        << QByteArray("AddFiles /d/a\r\naddfile /d/b") << false << QStringList{"[x] /d/b"}
+        << QStringList{"!Uniknown directive: addfiles"} << -1 << QString() << ""
+        << "";
+    QTest::newRow("breakiflistexist=1 with a prefilled list stops reading")
+        << QByteArray(
+               "addfile /d/a\r\ncopy=1\r\ncloseonexit=1\r\nbreakiflistexist=1\r\n"
+               "addfile /d/b\r\ncopy=1\r\n")
+        << true << QStringList{"[x] /d/a"} << none << -1 << QString() << "B"
+        << "";
+    QTest::newRow("breakiflistexist=1 first, prefilled: nothing happens")
+        << QByteArray("breakiflistexist=1\r\naddfile /d/a\r\ncopy=1\r\ncloseonexit=1\r\n") << true
+        << none << none << -1 << QString() << "B"
+        << "";
+    QTest::newRow("breakiflistexist=1 first, empty list: read on")
+        << QByteArray("breakiflistexist=1\r\naddfile /d/a\r\ncopy=1\r\ncloseonexit=1\r\n") << false
+        << QStringList{"[x] /d/a"} << none << -1 << QString() << "BCL"
+        << "";
+    QTest::newRow("LF line ends") << QByteArray("addfile /d/a\naddfile /d/b\n") << false << twoFiles
+                                  << none << -1 << QString() << ""
+                                  << "";
+    QTest::newRow("CR line ends") << QByteArray("addfile /d/a\raddfile /d/b\r") << false << twoFiles
+                                  << none << -1 << QString() << ""
+                                  << "";
+    QTest::newRow("CR LF line ends, none after the last line")
+        << QByteArray("addfile /d/a\r\naddfile /d/b") << false << twoFiles << none << -1
+        << QString() << ""
+        << "";
+    QTest::newRow("LF CR is two line ends") << QByteArray("addfile /d/a\n\raddfile /d/b") << false
+                                            << twoFiles << none << -1 << QString() << ""
+                                            << "";
+    QTest::newRow("code page 1251 next to UTF-8, line by line")
+        << QByteArray(
+               "addfile /d/\xcf\xf0\xe8\xe2\xe5\xf2.txt\r\n"
+               "addfile /d/\xd0\x9c\xd0\xb8\xd1\x80.txt\r\n")
+        << false << QStringList{"[x] /d/Привет.txt", "[x] /d/Мир.txt"} << none << -1 << QString()
+        << ""
+        << "";
+    QTest::newRow("empty file") << QByteArray() << false << none << none << -1 << QString() << ""
+                                << "";
+    QTest::newRow("NUL bytes are characters")
+        << QByteArrayLiteral("addfile /d/a\0b\r\nmessage x\0y\r\n") << false
+        << QStringList{QString("[x] /d/a") + QChar(0) + "b"}
+        << QStringList{QString("x") + QChar(0) + "y"} << -1 << QString() << ""
+        << "";
+    const QByteArray longPath = "/d/" + QByteArray(100 * 1024, 'x');
+    QTest::newRow("a 100 KB line")
+        << "addfile " + longPath + "\r\naddfile /d/b" << false
+        << QStringList{"[x] " + QString(longPath), "[x] /d/b"} << none << -1 << QString() << ""
+        << "";
+}
+
+void TestDirectives::parseFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, listPrefilled);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, statuses);
+    QFETCH(int, defaultAction);
+    QFETCH(QString, targetFolder);
+    QFETCH(QString, flags);
+    QFETCH(QString, newBlock);
+    Load load;
+    load.jobs.listPrefilled = listPrefilled;
+
+    load.reader.ParseFile(load.Write(content));
+
+    QCOMPARE(load.Rows(), rows);
+    QCOMPARE(load.host.statuses, statuses);
+    QCOMPARE(load.host.defaultAction, defaultAction);
+    QCOMPARE(load.host.targetFolder, targetFolder);
+    QCOMPARE(load.requests.BreakOn, flags.contains('B'));
+    QCOMPARE(load.requests.CopyOn, flags.contains('C'));
+    QCOMPARE(load.requests.CloseOn, flags.contains('L'));
+    QCOMPARE(load.requests.NewBlock, newBlock);
+}
+
+// "addfile" rows are pending jobs from the start; "addfileunchecked" rows are not.
+void TestDirectives::storeHoldsAddedFiles() {
+    Load load;
+    load.reader.ParseFile(load.Write("addfile /d/a\r\naddfileunchecked /d/b\r\naddfile /d/c\r\n"));
+    PendingJobStore reread(load.store.filePath());
+    reread.LoadPendingJobs();
+    QCOMPARE(reread.sources().mid(1), (QStringList{"/d/a", "/d/c"}));
+}
+
+void TestDirectives::quotedDirectiveFileIsRead() {
+    Load load;
+    const QString path = load.Write("addfile /d/a\r\n", "my list.dl");
+    const CommandLineRequests requests =
+        ReadCommandLine(JoinArguments({path}), Options(), load.jobs, load.store);
+    QCOMPARE(requests.directiveFileName, path);
+    load.reader.ParseFile(requests.directiveFileName);
+    QCOMPARE(load.Rows(), QStringList{"[x] /d/a"});
+}
+
+void TestDirectives::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("named pipe") << "pipe";  // opening it for reading would wait for ever
+}
+
+void TestDirectives::notARegularFile() {
+    QFETCH(QString, kind);
+    Load load;
+    const QString path = load.env.root() + "/list.dl";
+    if (kind == "folder") QVERIFY(QDir().mkdir(path));
+    if (kind == "pipe") QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+    load.reader.ParseFile(path);
+    QCOMPARE(load.jobs.count(), 0);
+    QVERIFY(load.host.statuses.isEmpty());
+}
+
+// Random bytes are no directives: each of their lines is reported, nothing else happens.
+void TestDirectives::binaryFile() {
+    Load load;
+    load.reader.ParseFile(load.Write(PatternBytes(64 * 1024, 7)));
+    QCOMPARE(load.jobs.count(), 0);
+    QVERIFY(!load.host.statuses.isEmpty());
+    for (const QString& status : load.host.statuses)
+        QVERIFY(status.startsWith("!Uniknown directive: "));
+}
+
+// A line above 1 MiB keeps its first MiB, cut before a character that would not fit whole,
+// and the next line is read as usual.
+void TestDirectives::overLongLineIsCut() {
+    Load load;
+    const QByteArray ya = "\xd1\x8f";  // "я", two bytes
+    load.reader.ParseFile(load.Write("message " + ya.repeated(3 << 19) + "\naddfile /d/b\n"));
+    QCOMPARE(load.host.statuses.size(), 1);
+    QCOMPARE(load.host.statuses[0], QString("я").repeated(((1 << 20) - 8) / 2));
+    QCOMPARE(load.Rows(), QStringList{"[x] /d/b"});
+}
+
+// A 1 GiB file of one line end and zero bytes after it: read in pieces, its lines still
+// act, and the long line of NUL characters is cut.
+void TestDirectives::hugeFileIsStreamed() {
+    Load load;
+    const QString path = load.Write("addfile /d/a\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (!file.resize(qint64(1) << 30)) QSKIP("the temporary file system takes no 1 GiB file");
+    QVERIFY(file.seek(file.size()));
+    QVERIFY(file.write("\naddfile /d/b\n") > 0);
+    file.close();
+    load.reader.ParseFile(path);
+    QCOMPARE(load.Rows(), (QStringList{"[x] /d/a", "[x] /d/b"}));
+    QCOMPARE(load.host.statuses.size(), 1);
+    QCOMPARE(load.host.statuses[0].size(), qsizetype(21 + (1 << 20)));
+}
+
+QTEST_GUILESS_MAIN(TestDirectives)
+#include "test_directives.moc"
