@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace resize {
+
+// Sets the length of the existing file fileName to size bytes, cutting it or extending it
+// (added bytes read as zeros), after copying it to backupFile when that is not empty.
+//
+// The file is opened for reading and writing with nobody else allowed in, and stays so
+// until the end: a missing file, or one in use elsewhere, is left alone. The backup replaces
+// any file of its name only once it is complete; if it fails, fileName is not changed.
+// Returns true when the length was set.
+bool SetFileLength(const QString& fileName, std::int64_t size, const QString& backupFile);
+
+}  // namespace resize

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace slicer {
+
+// The whole command line as one text, the way slicer and resize take it: the arguments
+// after the program name, decoded as file names and joined with single blanks, with no
+// quotes added, so that a path holding blanks arrives whole.
+QString JoinArguments(int argc, const char* const* argv);
+
+}  // namespace slicer
