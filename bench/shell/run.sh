@@ -1,0 +1,9 @@
+#!/bin/sh
+# Folder scan against du -sb, and the per-row cost of directive files.
+# Expects the programs in $FM_BIN_DIR (bench/run.sh sets it), else in build/bin.
+set -e
+bin="${FM_BIN_DIR:-$(dirname "$0")/../../build/bin}"
+status=0
+"$bin/bench_folder_scan" || status=1
+"$bin/bench_directives" || status=1
+exit $status
