@@ -1,0 +1,230 @@
+/* A small FUSE file system for the copy tests: it shows a backing folder as it is and
+ * fails chosen operations the way a damaged or dying device does.
+ *
+ *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--bad-fsync] [--deny-unlink]
+ *              [FUSE options, e.g. -f]
+ *
+ * --bad-read=FIRST-LAST  reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
+ *                        file fail with EIO; may be given several times
+ * --bad-fsync            every fsync and fdatasync fails with EIO
+ * --deny-unlink          deleting a file fails with EPERM
+ *
+ * Files are opened with direct I/O, so every read reaches this program with the offset
+ * and size the caller asked for, and the page cache never widens a read to a failing
+ * range. */
+#define FUSE_USE_VERSION 31
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define MAX_BAD_RANGES 16
+
+static struct {
+    char backing[PATH_MAX];
+    long long badFirst[MAX_BAD_RANGES];
+    long long badLast[MAX_BAD_RANGES];
+    int badCount;
+    int badFsync;
+    int denyUnlink;
+} config;
+
+static int BackingPath(char* out, const char* path) {
+    const int n = snprintf(out, PATH_MAX, "%s%s", config.backing, path);
+    return (n < 0 || n >= PATH_MAX) ? -ENAMETOOLONG : 0;
+}
+
+static int ReadIsBad(off_t offset, size_t size) {
+    if (size == 0) return 0;
+    const long long first = (long long)offset;
+    const long long last = first + (long long)size - 1;
+    for (int i = 0; i < config.badCount; ++i) {
+        if (first <= config.badLast[i] && last >= config.badFirst[i]) return 1;
+    }
+    return 0;
+}
+
+static void* Init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
+    (void)conn;
+    cfg->direct_io = 1;
+    cfg->use_ino = 1;
+    cfg->attr_timeout = 0;
+    cfg->entry_timeout = 0;
+    cfg->negative_timeout = 0;
+    return NULL;
+}
+
+static int GetAttr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    if (fi) return fstat((int)fi->fh, st) == 0 ? 0 : -errno;
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    return lstat(real, st) == 0 ? 0 : -errno;
+}
+
+static int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset,
+                   struct fuse_file_info* fi, enum fuse_readdir_flags flags) {
+    (void)offset;
+    (void)fi;
+    (void)flags;
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    DIR* dir = opendir(real);
+    if (!dir) return -errno;
+    struct dirent* entry;
+    while ((entry = readdir(dir)) != NULL) fill(buf, entry->d_name, NULL, 0, 0);
+    closedir(dir);
+    return 0;
+}
+
+static int Open(const char* path, struct fuse_file_info* fi) {
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    const int fd = open(real, fi->flags);
+    if (fd < 0) return -errno;
+    fi->fh = (uint64_t)fd;
+    fi->direct_io = 1;
+    return 0;
+}
+
+static int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    const int fd = open(real, fi->flags | O_CREAT, mode);
+    if (fd < 0) return -errno;
+    fi->fh = (uint64_t)fd;
+    fi->direct_io = 1;
+    return 0;
+}
+
+static int Read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
+    (void)path;
+    if (ReadIsBad(offset, size)) return -EIO;
+    const ssize_t n = pread((int)fi->fh, buf, size, offset);
+    return n < 0 ? -errno : (int)n;
+}
+
+static int Write(const char* path, const char* buf, size_t size, off_t offset,
+                 struct fuse_file_info* fi) {
+    (void)path;
+    const ssize_t n = pwrite((int)fi->fh, buf, size, offset);
+    return n < 0 ? -errno : (int)n;
+}
+
+static int Truncate(const char* path, off_t size, struct fuse_file_info* fi) {
+    if (fi) return ftruncate((int)fi->fh, size) == 0 ? 0 : -errno;
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    return truncate(real, size) == 0 ? 0 : -errno;
+}
+
+static int Fsync(const char* path, int dataOnly, struct fuse_file_info* fi) {
+    (void)path;
+    if (config.badFsync) return -EIO;
+    const int rc = dataOnly ? fdatasync((int)fi->fh) : fsync((int)fi->fh);
+    return rc == 0 ? 0 : -errno;
+}
+
+static int Release(const char* path, struct fuse_file_info* fi) {
+    (void)path;
+    close((int)fi->fh);
+    return 0;
+}
+
+static int Unlink(const char* path) {
+    if (config.denyUnlink) return -EPERM;
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    return unlink(real) == 0 ? 0 : -errno;
+}
+
+static int Rename(const char* from, const char* to, unsigned int flags) {
+    if (flags) return -EINVAL;
+    char realFrom[PATH_MAX], realTo[PATH_MAX];
+    int bad = BackingPath(realFrom, from);
+    if (!bad) bad = BackingPath(realTo, to);
+    if (bad) return bad;
+    return rename(realFrom, realTo) == 0 ? 0 : -errno;
+}
+
+static int MakeDir(const char* path, mode_t mode) {
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    return mkdir(real, mode) == 0 ? 0 : -errno;
+}
+
+static int RemoveDir(const char* path) {
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    return rmdir(real) == 0 ? 0 : -errno;
+}
+
+static const struct fuse_operations operations = {
+    .getattr = GetAttr,
+    .mkdir = MakeDir,
+    .unlink = Unlink,
+    .rmdir = RemoveDir,
+    .rename = Rename,
+    .truncate = Truncate,
+    .open = Open,
+    .read = Read,
+    .write = Write,
+    .release = Release,
+    .fsync = Fsync,
+    .readdir = ReadDir,
+    .init = Init,
+    .create = Create,
+};
+
+/* Takes this program's own options out of argv; returns 0 on a bad option. */
+static int TakeOwnOptions(int* argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < *argc; ++i) {
+        const char* arg = argv[i];
+        if (strncmp(arg, "--bad-read=", 11) == 0) {
+            long long first, last;
+            if (config.badCount == MAX_BAD_RANGES ||
+                sscanf(arg + 11, "%lld-%lld", &first, &last) != 2 || first < 0 || last < first) {
+                return 0;
+            }
+            config.badFirst[config.badCount] = first;
+            config.badLast[config.badCount] = last;
+            ++config.badCount;
+        } else if (strcmp(arg, "--bad-fsync") == 0) {
+            config.badFsync = 1;
+        } else if (strcmp(arg, "--deny-unlink") == 0) {
+            config.denyUnlink = 1;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    argv[kept] = NULL;
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    if (!TakeOwnOptions(&argc, argv) || argc < 3 || !realpath(argv[1], config.backing)) {
+        fprintf(stderr, "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
+                        "[--bad-fsync] [--deny-unlink] [FUSE options]\n", argv[0]);
+        return 2;
+    }
+    /* FUSE sees the arguments without the backing folder. */
+    for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
+    --argc;
+    return fuse_main(argc, argv, &operations, NULL);
+}

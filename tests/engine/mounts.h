@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A file system mounted by a test for as long as the object lives. When the machine
+// refuses the mount, mounted() is false and error() tells why, so that the test can skip
+// with that reason.
+class TestMount {
+  public:
+    virtual ~TestMount() = default;
+    bool mounted() const { return mounted_; }
+    const QString& error() const { return error_; }
+
+  protected:
+    bool mounted_ = false;
+    QString error_;
+};
+
+// A small tmpfs, for a disk that fills up ("size=256k") or one that is read-only
+// ("ro,size=64k").
+class TmpfsMount : public TestMount {
+  public:
+    TmpfsMount(const QString& folder, const QString& options);
+    ~TmpfsMount() override;
+
+  private:
+    QString folder_;
+};
+
+// The fault file system of the tests (fm_faultfs) showing a backing folder with the
+// given faults ("--bad-read=FIRST-LAST", "--bad-fsync", "--deny-unlink").
+class FaultFsMount : public TestMount {
+  public:
+    FaultFsMount(const QString& backing, const QString& folder, const QStringList& faults);
+    ~FaultFsMount() override;
+
+  private:
+    QString folder_;
+    QProcess server_;
+};
+
+// True when folder is the mount point of a mounted file system.
+bool IsMountPoint(const QString& folder);

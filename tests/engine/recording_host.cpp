@@ -1,0 +1,54 @@
+#include "recording_host.h"
+
+#include "engine/block_transfer.h"
+
+void RecordingHost::ShowStatus(const QString& text) {
+    statusLines << text;
+    if (onStatus) onStatus(text);
+}
+
+void RecordingHost::UntickEntry(RowRef row) {
+    unticked << row;
+}
+void RecordingHost::RemoveEntry(RowRef row) {
+    removed << row;
+}
+void RecordingHost::ShowProgressBar(bool visible) {
+    progressShown << visible;
+}
+void RecordingHost::SetProgressWidth(int pixels) {
+    progressWidths << pixels;
+}
+
+void RecordingHost::Yield() {
+    ++yields;
+    if (onYield) onYield(yields);
+}
+
+void RecordingHost::AskExistingTarget(CopyState& state) {
+    ++questions;
+    MeasureForResume(state);  // as the dialog does when it loads
+    if (answer) answer(state);
+}
+
+void RecordingHost::RefreshIcon(const QString& text) {
+    icons << text;
+}
+
+void RecordingHost::OfferTopFile(const QString& fileName, qint32 peakSpeed) {
+    topOffers << qMakePair(fileName, peakSpeed);
+}
+
+void RecordingHost::InternalErrorExit() {
+    internalError = true;
+}
+
+void CopyRig::Copy(const QString& source, const QString& target) {
+    store.RecordPendingJob(source, target);
+    engine.CopyOneFile(source, target, kRow);
+}
+
+bool CopyRig::JobPending(const QString& source) {
+    store.LoadPendingJobs();
+    return store.FindMatch(source) > 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/options.h"
+#include "engine/copy_host.h"
+#include "engine/copy_one_file.h"
+#include "engine/copy_state.h"
+#include "jobs/pending_job_store.h"
+#include "test_env.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// A CopyHost that records what the copy asked of the window and answers the
+// existing-target question the way a test chooses.
+class RecordingHost : public CopyHost {
+  public:
+    QStringList statusLines;
+    QList<RowRef> unticked;
+    QList<RowRef> removed;
+    QList<bool> progressShown;
+    QList<int> progressWidths;
+    QStringList icons;
+    QList<QPair<QString, qint32>> topOffers;
+    int yields = 0;
+    int questions = 0;
+    bool internalError = false;
+
+    // Runs at every yield with its 1-based number (the speed tick, the Stop button, a
+    // file that changes meanwhile).
+    std::function<void(int)> onYield;
+    // Runs for every status line, after it is recorded.
+    std::function<void(const QString&)> onStatus;
+    // The user's answer to the existing-target question; no answer closes it.
+    std::function<void(CopyState&)> answer;
+
+    void ShowStatus(const QString& text) override;
+    void UntickEntry(RowRef row) override;
+    void RemoveEntry(RowRef row) override;
+    void ShowProgressBar(bool visible) override;
+    void SetProgressWidth(int pixels) override;
+    void Yield() override;
+    void AskExistingTarget(CopyState& state) override;
+    void RefreshIcon(const QString& text) override;
+    void OfferTopFile(const QString& fileName, qint32 peakSpeed) override;
+    void InternalErrorExit() override;
+};
+
+// Everything a copy works with: a private home and data folder, the copy state, the
+// options, the pending-job store in the data folder, the host and the engine.
+struct CopyRig {
+    static constexpr RowRef kRow = 7;
+
+    TestEnv env;
+    CopyState state;
+    Options options;
+    PendingJobStore store{env.dataHome() + "transact.fmdspec"};
+    RecordingHost host;
+    CopyEngine engine{state, options, store, host};
+
+    // Records the job as the copy run does before it copies, then copies it with row kRow.
+    void Copy(const QString& source, const QString& target);
+    // True when the store still holds a job for source.
+    bool JobPending(const QString& source);
+};
