@@ -150,8 +150,10 @@ void SpeedRecords::RecordTopFile(const QString& name, qint32 speed) {
 }
 
 bool SpeedRecords::SaveTopFiles() const {
+    // Unbuffered, so that a failing write shows here: QSaveFile does not notice a write
+    // that fails only when its buffer is flushed on commit, and would rename a short file.
     QSaveFile file(topFilePath_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     const QByteArray bytes = EncodeTopFile(table_);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

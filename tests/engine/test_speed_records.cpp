@@ -2,6 +2,7 @@
 #include "engine/speed_records.h"
 
 #include "app/settings_store.h"
+#include "mounts.h"
 #include "test_env.h"
 
 #include <QProcess>
@@ -42,29 +43,22 @@ QByteArray DefaultFileBytes() {
            Name("autoexec.bat") + Le32(5000) + Le32(2000) + Le32(1000) + Le32(500) + Le32(200);
 }
 
-// Runs a command; true when it succeeded.
-bool Run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+// Makes the tmpfs at folder read-only; true when it worked.
+bool RemountReadOnly(const QString& folder) {
+    QProcess mount;
+    mount.start("mount", {"-o", "remount,ro", folder});
+    return mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
+           mount.exitCode() == 0;
 }
 
-// A small tmpfs at a folder, unmounted again at the end of the test.
-class TmpfsMount {
-  public:
-    explicit TmpfsMount(const QString& folder) : folder_(folder) {
-        mounted_ = Run("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder_});
+// Fills the file system of folder until a write fails.
+void FillUp(const QString& folder) {
+    QFile filler(folder + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray chunk(4096, 'x');
+    while (filler.write(chunk) == chunk.size() && filler.flush()) {
     }
-    ~TmpfsMount() {
-        if (mounted_) Run("umount", {folder_});
-    }
-    bool Mounted() const { return mounted_; }
-    bool MakeReadOnly() { return Run("mount", {"-o", "remount,ro", folder_}); }
-
-  private:
-    QString folder_;
-    bool mounted_ = false;
-};
+}
 
 }  // namespace
 
@@ -83,6 +77,7 @@ class TestSpeedRecords : public QObject {
     void loadTopFiles();
     void loadReadsWhatTheFileHolds();
     void cp1251NameIsRead();
+    void failedSaveLeavesOldFileWhole_data();
     void failedSaveLeavesOldFileWhole();
     void loadTopSpeed_data();
     void loadTopSpeed();
@@ -274,22 +269,35 @@ void TestSpeedRecords::cp1251NameIsRead() {
     QCOMPARE(records.Table()[4], (TopRow{"e", 400}));
 }
 
+void TestSpeedRecords::failedSaveLeavesOldFileWhole_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("full disk") << false;
+}
+
 void TestSpeedRecords::failedSaveLeavesOldFileWhole() {
+    QFETCH(bool, readOnly);
     TestEnv env;
-    const QString folder = env.makeFolder("data-ro");
-    TmpfsMount mount(folder);
-    if (!mount.Mounted()) QSKIP("mounting a tmpfs is refused on this machine");
+    const QString folder = env.root() + "/small";
+    TmpfsMount mount(folder, "size=64k");
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
     const QString path = folder + "/top.fmd";
     WriteTestFile(path, DefaultFileBytes());
-    if (!mount.MakeReadOnly()) QSKIP("remounting a tmpfs read-only is refused on this machine");
+    if (readOnly && !RemountReadOnly(folder)) QSKIP("remounting the tmpfs read-only was refused");
+    if (!readOnly) FillUp(folder);
 
     SpeedRecords records(SettingsStore(), path);
     records.LoadTopFiles();
     records.RecordTopFile("film.avi", 300);
     QCOMPARE(ReadTestFile(path), DefaultFileBytes());
+    // The table in memory keeps the new row; a later save may still succeed.
     QCOMPARE(records.Table()[4], (TopRow{"film.avi", 300}));
     QVERIFY(!records.SaveTopFiles());
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"top.fmd"});
+    QCOMPARE(ReadTestFile(path), DefaultFileBytes());
+    // No temporary file is left behind.
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll("filler");
+    QCOMPARE(left, QStringList{"top.fmd"});
 }
 
 void TestSpeedRecords::loadTopSpeed_data() {
