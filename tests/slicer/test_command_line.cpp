@@ -1,0 +1,113 @@
+// The command line slicer takes: the arguments joined whole into one path, checked as a
+// function and once through the real program.
+
+#include "slicer/command_text.h"
+#include "test_env.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+// Ends a helper process of the test, whatever state it is in.
+struct ProcessGuard {
+    QProcess& process;
+    ~ProcessGuard() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+  private slots:
+    void joinArguments_data();
+    void joinArguments();
+    void realProgramTakesWholePath();
+};
+
+void TestCommandLine::joinArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("none") << QStringList{} << "";
+    QTest::newRow("one path") << QStringList{"/home/u/film.avi"} << "/home/u/film.avi";
+    QTest::newRow("path with blanks, one argument")
+        << QStringList{"/home/u/my film.avi"} << "/home/u/my film.avi";
+    QTest::newRow("path split by the shell")
+        << QStringList{"/home/u/my", "film.avi"} << "/home/u/my film.avi";
+    QTest::newRow("blanks kept inside") << QStringList{"a  b", "c"} << "a  b c";
+    QTest::newRow("empty arguments") << QStringList{"a", "", "b"} << "a  b";
+    QTest::newRow("no quotes added or removed") << QStringList{"\"q r\"", "s"} << "\"q r\" s";
+    QTest::newRow("Cyrillic name") << QStringList{"/tmp/Фильм.avi"} << "/tmp/Фильм.avi";
+    QTest::newRow("folder with trailing slash") << QStringList{"/home/u/"} << "/home/u/";
+}
+
+void TestCommandLine::joinArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, commandLine);
+    std::vector<QByteArray> storage = {"slicer"};
+    for (const QString& arg : arguments) storage.push_back(QFile::encodeName(arg));
+    std::vector<const char*> argv;
+    for (const QByteArray& arg : storage) argv.push_back(arg.constData());
+    QCOMPARE(slicer::JoinArguments(int(argv.size()), argv.data()), commandLine);
+}
+
+// The real program under a virtual X server, started with a path that the shell split at
+// its blank. Keys go to its window: from the path box (which has the focus at start), Tab
+// to "Ok" and press it (range 1 to 1, the boxes' initial text), Tab to "Начать деление" and
+// press it. The one-byte part appears beside the whole path.
+void TestCommandLine::realProgramTakesWholePath() {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("Xvfb and xdotool are needed to drive the real window");
+    const QString program = qEnvironmentVariable("FM_BIN_DIR") + "/slicer";
+    QVERIFY2(QFile::exists(program), qPrintable(program));
+
+    TestEnv env;
+    const QString source = env.root() + "/my film.avi";
+    WriteTestFile(source, "Movie data");
+
+    QProcess server;
+    ProcessGuard serverGuard{server};
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted());
+    QByteArray displayNumber;
+    while (!displayNumber.endsWith('\n') && server.waitForReadyRead(20000))
+        displayNumber += server.readAllStandardOutput();
+    if (!displayNumber.endsWith('\n')) QSKIP("the virtual X server did not start here");
+    const QString display = ":" + QString::fromLatin1(displayNumber.trimmed());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess slicerProcess;
+    ProcessGuard slicerGuard{slicerProcess};
+    slicerProcess.setProcessEnvironment(environment);
+    slicerProcess.start(program, {env.root() + "/my", "film.avi"});
+    QVERIFY(slicerProcess.waitForStarted());
+
+    QProcess keys;
+    ProcessGuard keysGuard{keys};
+    keys.setProcessEnvironment(environment);
+    keys.start(xdotool, {"search", "--sync", "--name", "Copy Part of file", "windowfocus", "--sync",
+                         "key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "space", "Tab", "Tab",
+                         "Tab", "space"});
+    QVERIFY(keys.waitForFinished(30000));
+    QCOMPARE(keys.exitCode(), 0);
+
+    // The part takes its name only when complete, so once it exists it is whole.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(source + ".block1"), 20000);
+    QCOMPARE(ReadTestFile(source + ".block1"), QByteArray("M"));
+    QCOMPARE(slicerProcess.state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
