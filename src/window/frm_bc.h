@@ -1,0 +1,231 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "app/options.h"
+#include "app/settings_store.h"
+#include "app/status_log.h"
+#include "engine/copy_state.h"
+#include "engine/speed_records.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <functional>
+
+class DriveList;
+class FileList;
+class FolderList;
+class JobList;
+class JobListView;
+class PendingJobStore;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+// The main window: source browser, job list, target box, Copy and Add buttons, status
+// line with its progress bar, the menus and the hidden panels of the waiting game.
+// Closing it ends the program.
+class FrmBC : public QMainWindow, public StatusLine {
+    Q_OBJECT
+  public:
+    // Creates the window (its Initialize: title "Ferrymax " + version). The pending-job
+    // store has been loaded by the program start and outlives the window.
+    FrmBC(const AppContext& context, PendingJobStore& store, QWidget* parent = nullptr);
+    ~FrmBC() override;
+
+    // The load sequence, with the program's arguments as one text; shows the window.
+    void Load(const QString& commandLine);
+    // What ends the program once the window has unloaded. The program start leaves at
+    // once; without one the window only closes.
+    void SetProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
+
+    // StatusLine: the caption of Label2, repeated as its tooltip.
+    void SetStatusCaption(const QString& text) override;
+
+    // Dock mode (true: the job list in place of the source browser) or standard mode.
+    void dockable(bool on);
+    // 1: always on top; 2: not on top; any other value: on top as the OnTop option says.
+    void ontopf(int mode);
+    // Block size and refresh interval of the item at position 1..6 of "Block size".
+    void SelectBlockSize(int position);
+    void LoadSettings();
+    void SaveSettings();
+
+    JobList& jobs() { return *jobs_; }
+    CopyState& copyState() { return copyState_; }
+    Options& options() { return options_; }
+    StatusLog& statusLog() { return statusLog_; }
+    SpeedRecords& speedRecords() { return speedRecords_; }
+    const AppContext& context() const { return context_; }
+
+    // Set by directive lines and read by the load.
+    bool BreakOn = false;
+    bool CopyOn = false;
+    bool CloseOn = false;
+    QString NewBlock;
+
+    // Flags of the load and of the folder commands.
+    bool startedFromSendTo = false;
+    bool closeAfterRun = false;
+    bool folderMode = false;
+    int folderMenuMode = 0;
+    QString directiveFile;  // the directive file named on the command line
+
+  public slots:
+    // The Copy button: the copy run of the ticked jobs into the target folder.
+    void CopyRun();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Building the window.
+    void BuildControls();
+    void BuildSourceBrowser(QWidget* client);
+    void BuildTargetRow(QWidget* client);
+    void BuildStatusLine(QWidget* client);
+    void BuildGamePanels(QWidget* client);
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildActionsMenu();
+    void BuildOptionsMenu();
+    void BuildHelpMenu();
+    void BuildPopupMenus();
+    void ConnectCommands();
+    void ConnectJobList();
+    void WatchBlockSizeKey();
+
+    // Steps of the load that belong to other parts of the program.
+    void FillSystemFolderMenu();
+    void ReadCommandLine(const QString& commandLine);
+    void RestoreJobList();
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void ParseDirectiveFile();
+    void SelectStartBlockSize();
+    void ShowSendToState();
+    void CenterOnScreen();
+
+    // The unload: the copy stops, the settings are saved, the program ends.
+    void Unload();
+
+    // Option commands.
+    void ApplyHiddenFiles();
+    void SetDefaultAction(int action);
+    void ToggleDontIgnoreErrors();
+    void ToggleAutostart();
+    void ToggleAutoclose();
+    void ToggleHiddenFiles();
+    void ToggleToTray();
+    void ToggleOnTop();
+    void ToggleLockDock();
+    void SaveBlockSizeAsDefault();
+    void ToggleSendToEntry(bool checkedNow);
+    void PopUpBlockSizeMenu();
+
+    // Job-list commands.
+    void DeleteFromList();
+    void QuickAdd();
+    void SelectJobsByPattern(bool value);
+    void SelectFilesByPattern(bool value);
+    void ToggleDockMode();
+    void ShowJobListMenu(const QPoint& globalPos);
+
+    // Help and modules.
+    void CopyPartOfFile();
+    void ViewReport();
+
+    // Input box and message box, with the window out of the top-most layer meanwhile.
+    // The input box gives "" when cancelled.
+    QString InputBox(const QString& prompt, const QString& title, const QString& answer = {});
+    void MessageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+    AppContext context_;
+    PendingJobStore& store_;
+    SettingsStore settings_;
+    StatusLog statusLog_;
+    Options options_;
+    CopyState copyState_;
+    SpeedRecords speedRecords_;
+    JobList* jobs_;
+    std::function<void()> programEnd_;
+
+    // Controls, named as the window's design names them.
+    DriveList* Drive1 = nullptr;
+    FolderList* Dir1 = nullptr;
+    FileList* File1 = nullptr;
+    JobListView* List1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* cmdBr = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image3 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Line99 = nullptr;
+    QTimer* Timer99 = nullptr;
+    QTimer* Timer98 = nullptr;
+    QFrame* Picture1 = nullptr;
+    QFrame* Picture2 = nullptr;
+    QFrame* picSoc = nullptr;
+
+    // Menus and the items the window's own commands use.
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuOSF = nullptr;
+    QMenu* mnuAct = nullptr;
+    QMenu* mnuMo = nullptr;
+    QMenu* mnuOpt = nullptr;
+    QMenu* mnuDA = nullptr;
+    QMenu* mnuNBL = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QMenu* mnuC = nullptr;
+    QMenu* mnuC2 = nullptr;
+    QAction* mnuCF = nullptr;
+    QAction* mnuCD = nullptr;
+    QAction* mnuFold[15] = {};
+    QAction* mnuND = nullptr;
+    QAction* mnuUND = nullptr;
+    QAction* mnuDEEa = nullptr;
+    QAction* mnuQ = nullptr;
+    QAction* mnuDock = nullptr;
+    QAction* mnuSL = nullptr;
+    QAction* mnuRef = nullptr;
+    QAction* mnuRep = nullptr;
+    QAction* mnuFI = nullptr;
+    QAction* mnuMo1 = nullptr;
+    QAction* mnuOp1 = nullptr;
+    QAction* mnuOp3 = nullptr;
+    QAction* mnuLDM = nullptr;
+    QAction* mnuOp2 = nullptr;
+    QAction* mnuOp4 = nullptr;
+    QAction* mnuOp6 = nullptr;
+    QAction* mnuST = nullptr;
+    QAction* mnuDEE = nullptr;
+    QAction* mnuo5[5] = {};  // position 1 is the separator
+    QAction* mnuNN[7] = {};  // positions 1..6
+    QAction* mnuSNN = nullptr;
+    QAction* mnuHlp = nullptr;
+    QAction* mtop5 = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuIndicSL = nullptr;
+    QAction* mnuSTST = nullptr;
+    QAction* mnuDele = nullptr;
+    QAction* mnuCL = nullptr;
+    QAction* mnuRC = nullptr;
+    QAction* mnuSBP = nullptr;
+    QAction* mnuDBP = nullptr;
+    QAction* mnuC21 = nullptr;
+    QAction* mnuC22 = nullptr;
+    QAction* mnuC23 = nullptr;
+    QAction* mnuS1 = nullptr;
+    QAction* mnuS2 = nullptr;
+    QAction* mnuS3 = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+// The Russian interface: each window is designed with English captions, and its load
+// writes the Russian ones over them.
+enum LanguageTarget {
+    kOpenHelpTarget = 0,        // opens the help file instead of changing captions
+    kMainWindowTarget = 1,      // frmBC
+    kChangeFolderTarget = 3,    // frmCD
+    kExistingTargetTarget = 4,  // frmEx
+    kAboutTarget = 6,           // frmNewAbout
+};
+
+// Writes the Russian captions of the target's window (its title, and its controls and
+// menu items found by their object names); target 0 opens the help file. Any other
+// number does nothing.
+void ApplyLanguage(int target, QWidget* window);
+
+// Opens "manual/ru.htm" of the current directory, maximised, through the shell; a missing
+// file shows nothing.
+void OpenHelp();

@@ -1,0 +1,37 @@
+// ferrymax: the program start. The context, the pending jobs and a first run's set-up come
+// before any window; then the splash, then the main window, whose closing ends the program.
+
+#include "app/command_text.h"
+#include "app/settings_store.h"
+#include "jobs/pending_job_store.h"
+#include "window/frm_bc.h"
+#include "window/frm_spl.h"
+#include "window/program_start.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // The window may hide itself in the tray; only its unload ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SettingsStore settings;
+    AppContext context = StartContext(QCoreApplication::applicationDirPath(), settings);
+    PendingJobStore store(context.PendingStorePath);
+    LoadJobsAndSetUp(context, store, settings);
+
+    {
+        FrmSpl splash(context.VersionText);
+        splash.exec();
+    }
+
+    FrmBC window(context, store);
+    // Settings and store are written through at every change, so nothing is left to
+    // flush: the program ends at once, even in the middle of a copy, and no interrupted
+    // step resumes. The partial file and its pending job stay for the next start.
+    window.SetProgramEnd([] { std::_Exit(0); });
+    window.Load(JoinArguments(QCoreApplication::arguments().mid(1)));
+    return app.exec();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/app_context.h"
+
+class PendingJobStore;
+class SettingsStore;
+
+// The executable's own name, without folder; this platform's programs have no extension.
+inline constexpr auto kExeFileName = "ferrymax";
+
+// The program start before any window: names, version and data paths for the program in
+// programFolder, and the "App" setting as it was read.
+AppContext StartContext(const QString& programFolder, const SettingsStore& settings);
+
+// The pending jobs are loaded; on a first run (empty "App" setting) FirstRunSetup follows.
+void LoadJobsAndSetUp(AppContext& context, PendingJobStore& store, SettingsStore& settings);
+
+// The one-time set-up of a first run: the store file is written (so that it exists from
+// now on), the Send To entry created and "App" set to the program folder. Each step is
+// tried whatever happened to the one before, and nothing is reported.
+void FirstRunSetup(AppContext& context, PendingJobStore& store, SettingsStore& settings);
