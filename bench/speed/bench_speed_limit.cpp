@@ -1,0 +1,144 @@
+// The speed limit as the program enforces it: the real single-file copy under a 500 ms
+// speed tick, with an event loop that the copy yields to. For each limit and block size
+// the rate measured over the run is set beside the rate that the rule gives: the
+// smallest whole number of blocks per tick that reaches the limit, every 500 ms.
+//
+// Usage: bench_speed_limit [seconds per case, 10 by default]
+
+#include "app/options.h"
+#include "app/settings_store.h"
+#include "engine/copy_host.h"
+#include "engine/copy_one_file.h"
+#include "engine/copy_state.h"
+#include "engine/speed_meter.h"
+#include "engine/speed_records.h"
+#include "jobs/pending_job_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kTickSeconds = 0.5;
+constexpr double kTolerance = 0.05;
+
+// The window as the copy and the speed tick see it: Yield runs the event loop once,
+// which delivers the 500 ms tick; everything shown is dropped.
+class EventLoopHost : public CopyHost, public SpeedMeterHost {
+  public:
+    void Yield() override { QCoreApplication::processEvents(); }
+    void SetProgressWidth(int) override {}
+    void SetStatusCaption(const QString&) override {}
+    void ShowStatus(const QString&) override {}
+    void UntickEntry(RowRef) override {}
+    void RemoveEntry(RowRef) override {}
+    void ShowProgressBar(bool) override {}
+    void AskExistingTarget(CopyState&) override {}
+    void RefreshIcon(const QString&) override {}
+    void OfferTopFile(const QString&, qint32) override {}
+    void InternalErrorExit() override {}
+};
+
+// KB/s that the rule gives for a limit in KB/s and a block size in bytes.
+double ExpectedKbs(qint32 limitKbs, qint32 blockSize) {
+    const double quota = double(limitKbs) * 512;
+    const double blocks = std::max(1.0, std::ceil(quota / blockSize));
+    return blocks * blockSize / kTickSeconds / 1024;
+}
+
+bool MakeSource(const QString& path, double bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray chunk(1 << 20, 'x');
+    for (double written = 0; written < bytes; written += chunk.size())
+        if (file.write(chunk) != chunk.size()) return false;
+    return true;
+}
+
+struct Case {
+    qint32 limitKbs;
+    qint32 blockSize;
+};
+
+// Copies under the limit for about seconds and returns the rate in KB/s between the first
+// and the last tick, so that every measured interval is a whole tick. The quota is per
+// tick, so the rate follows the timer: a coarse timer may fire up to 5% early.
+double MeasureKbs(const QTemporaryDir& dir, const Case& c, double seconds,
+                  Qt::TimerType timerType) {
+    const QString source = dir.filePath("source.bin");
+    const QString target = dir.filePath("target.bin");
+    QFile::remove(target + ".pt");
+    const double expectedBytes = ExpectedKbs(c.limitKbs, c.blockSize) * 1024 * seconds;
+    if (!MakeSource(source, expectedBytes * 1.5 + (4 << 20))) return -1;
+
+    CopyState state;
+    state.blockSize = c.blockSize;
+    state.refreshInterval = RefreshIntervalFor(c.blockSize);
+    state.speedLimit = c.limitKbs * 512;
+    Options options;
+    options.DA = kActionRewrite;
+    PendingJobStore store(dir.filePath("transact.fmdspec"));
+    SpeedRecords records(SettingsStore(dir.filePath("Fmx.ini")), dir.filePath("top.fmd"));
+    EventLoopHost host;
+    SpeedMeter meter(state, records, host);
+    CopyEngine engine(state, options, store, host);
+
+    QElapsedTimer clock;
+    double firstTickAt = -1, lastTickAt = 0, firstTickBytes = 0, lastTickBytes = 0;
+    QTimer tick;
+    tick.setTimerType(timerType);
+    tick.setInterval(int(kTickSeconds * 1000));
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        // The bytes written before this tick released the next quota.
+        const double at = clock.nsecsElapsed() / 1e9;
+        if (firstTickAt < 0) {
+            firstTickAt = at;
+            firstTickBytes = state.bytesDone;
+        }
+        lastTickAt = at;
+        lastTickBytes = state.bytesDone;
+        meter.SpeedTick();
+        if (at >= seconds) state.breakFlag = true;
+    });
+    clock.start();
+    tick.start();
+    engine.CopyOneFile(source, target, kNoRow);
+    tick.stop();
+    if (lastTickAt <= firstTickAt) return -1;
+    return (lastTickBytes - firstTickBytes) / 1024 / (lastTickAt - firstTickAt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::max(1.0, QString(argv[1]).toDouble()) : 10.0;
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 2;
+
+    const Case cases[] = {{64, 4096},   {64, 32768},   {512, 4096}, {512, 32768},
+                          {4096, 4096}, {4096, 32768}, {100, 32768}};
+    std::printf("Speed limit over %.0f s per case: measured rate against the rule\n", seconds);
+    std::printf("  %8s %8s %12s %16s %8s %16s\n", "KB/s", "block", "rule KB/s", "precise timer",
+                "ratio", "coarse timer");
+    bool allMet = true;
+    for (const Case& c : cases) {
+        const double expected = ExpectedKbs(c.limitKbs, c.blockSize);
+        const double precise = MeasureKbs(dir, c, seconds, Qt::PreciseTimer);
+        const double coarse = MeasureKbs(dir, c, seconds, Qt::CoarseTimer);
+        const double ratio = precise / expected;
+        const bool met = std::abs(ratio - 1) <= kTolerance;
+        allMet = allMet && met;
+        std::printf("  %8d %8d %12.1f %16.1f %8.3f  %-6s %9.1f (%.3f)\n", c.limitKbs, c.blockSize,
+                    expected, precise, ratio, met ? "ok" : "FAILED", coarse, coarse / expected);
+        std::fflush(stdout);
+    }
+    std::printf("  goal: every ratio with the precise timer within %.0f%% of 1\n",
+                kTolerance * 100);
+    return allMet ? 0 : 1;
+}
