@@ -1,5 +1,6 @@
 // Runs the real resize program on real files and checks what it leaves behind and prints.
 
+#include "mounts.h"
 #include "platform/file_api.h"
 #include "resize/help_text.h"
 #include "test_env.h"
@@ -59,6 +60,7 @@ class TestResize : public QObject {
     void helpText();
     void fileNameUsedAsTyped();
     void lockedFileLeftAlone();
+    void backupOnFullDisk();
     void sizeAboveFourGiB();
 };
 
@@ -215,6 +217,24 @@ void TestResize::lockedFileLeftAlone() {
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(ReadTestFile(folder + "/a.bin"), kOriginal);
     QCOMPARE(Entries(folder), QStringList{"a.bin"});
+}
+
+// The backup does not fit on the disk: the file keeps its length, the old backup stays as
+// it was, and no piece of the new one is left.
+void TestResize::backupOnFullDisk() {
+    TestEnv env;
+    const QString folder = env.root() + "/small";
+    TmpfsMount mount(folder, "size=256k");
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QByteArray bytes = PatternBytes(160 * 1024);
+    WriteTestFile(folder + "/a.bin", bytes);
+    WriteTestFile(folder + "/a.bak", "old backup");
+    const Run run = RunResize(folder, {"a.bin", "10", "a.bak"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(ReadTestFile(folder + "/a.bin"), bytes);
+    QCOMPARE(ReadTestFile(folder + "/a.bak"), QByteArray("old backup"));
+    QCOMPARE(Entries(folder), QStringList({"a.bak", "a.bin"}));
 }
 
 // Five thousand million bytes: above 4 GiB, so the high word of the length is 1. The file

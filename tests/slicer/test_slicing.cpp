@@ -1,6 +1,7 @@
 // "Начать деление": the part files a run makes from real source files, the run's status
 // texts and errors, and the window while a run is in progress.
 
+#include "mounts.h"
 #include "slicer/frm_rs.h"
 #include "slicer_window_driver.h"
 
@@ -26,6 +27,8 @@ class TestSlicing : public QObject {
     void buttonsDisabledDuringRun();
     void partThatCannotBeMadeStopsRun();
     void sourceGoneBeforeRun();
+    void unreadableBytesStopRun();
+    void fullDiskKeepsOldPart();
     void closingStopsRun();
 };
 
@@ -188,6 +191,45 @@ void TestSlicing::sourceGoneBeforeRun() {
     Press(window, "Command2");
     QCOMPARE(Status(window), QString("Ошибка чтения файла"));
     QVERIFY(!QFileInfo::exists(source.part(1)));
+}
+
+// The source's bytes 151 to 161 cannot be read (a damaged disk): the run stops at the part
+// that holds them with the error; the part before it stays, no later part is made.
+void TestSlicing::unreadableBytesStopRun() {
+    TestEnv env;
+    const QString backing = env.makeFolder("backing");
+    const QByteArray bytes = PatternBytes(300);
+    WriteTestFile(backing + "/data.bin", bytes);
+    FaultFsMount mount(backing, env.root() + "/damaged", {"--bad-read=150-160"});
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QString source = env.root() + "/damaged/data.bin";
+    FrmRs window(source);
+    AddRange(window, 1, 100);
+    AddRange(window, 101, 200);
+    AddRange(window, 201, 300);
+    Press(window, "Command2");
+    QCOMPARE(Status(window), QString("Ошибка чтения файла"));
+    // Read beside the mount: its faults hit every file there.
+    QCOMPARE(ReadTestFile(backing + "/data.bin.block1"), bytes.left(100));
+    QCOMPARE(Entries(backing), QStringList({"data.bin", "data.bin.block1"}));
+}
+
+// The disk fills up while a part is written: the run stops with the error, and the part
+// file of that name from an earlier run is still there as it was.
+void TestSlicing::fullDiskKeepsOldPart() {
+    TestEnv env;
+    const QString folder = env.root() + "/small";
+    TmpfsMount mount(folder, "size=256k");
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QString source = folder + "/data.bin";
+    WriteTestFile(source, PatternBytes(160 * 1024));
+    WriteTestFile(source + ".block1", "old part");
+    FrmRs window(source);
+    AddRange(window, 1, 160 * 1024);
+    Press(window, "Command2");
+    QCOMPARE(Status(window), QString("Ошибка чтения файла"));
+    QCOMPARE(ReadTestFile(source + ".block1"), QByteArray("old part"));
+    QCOMPARE(Entries(folder), QStringList({"data.bin", "data.bin.block1"}));
 }
 
 // Closing the window ends the program: the run stops at its next yield and leaves no
