@@ -59,7 +59,8 @@ class TestSpeedLimitDialog : public QObject {
     void choosingAUnitResetsTheAmount_data();
     void choosingAUnitResetsTheAmount();
     void resetRemovesTheLimit();
-    void cancelAndEscapeKeepTheLimit();
+    void closingWithoutSavingKeepsTheLimit_data();
+    void closingWithoutSavingKeepsTheLimit();
     void enterSaves();
     void editRunsModallyAndGivesTheLimit();
 };
@@ -178,22 +179,24 @@ void TestSpeedLimitDialog::resetRemovesTheLimit() {
     QCOMPARE(dialog.SpeedLimit(), 0);
 }
 
-void TestSpeedLimitDialog::cancelAndEscapeKeepTheLimit() {
-    FrmLim cancelled(64 * 512);
-    cancelled.show();
-    Type(&cancelled, "100");
-    Click(&cancelled, "Command3");
-    QCOMPARE(cancelled.result(), int(QDialog::Rejected));
-    QVERIFY(!cancelled.isVisible());
-    QCOMPARE(cancelled.SpeedLimit(), 64 * 512);
+void TestSpeedLimitDialog::closingWithoutSavingKeepsTheLimit_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Отмена") << false;
+    QTest::newRow("Esc") << true;
+}
 
-    FrmLim escaped(64 * 512);
-    escaped.show();
-    Type(&escaped, "100");
-    QTest::keyClick(Text1(&escaped), Qt::Key_Escape);
-    QCOMPARE(escaped.result(), int(QDialog::Rejected));
-    QVERIFY(!escaped.isVisible());
-    QCOMPARE(escaped.SpeedLimit(), 64 * 512);
+void TestSpeedLimitDialog::closingWithoutSavingKeepsTheLimit() {
+    QFETCH(bool, byEscape);
+    FrmLim dialog(64 * 512);
+    dialog.show();
+    Type(&dialog, "100");
+    if (byEscape)
+        QTest::keyClick(Text1(&dialog), Qt::Key_Escape);
+    else
+        Click(&dialog, "Command3");
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.SpeedLimit(), 64 * 512);
 }
 
 void TestSpeedLimitDialog::enterSaves() {
