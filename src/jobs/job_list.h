@@ -100,7 +100,7 @@ class JobList : public QAbstractListModel {
 
     PendingJobStore& store_;
     // Rows are inserted at the top or appended at the end; a deque does both in constant
-    // time, where a vector would move every row for each insert at the top.
+    // time without moving the rows it already holds.
     std::deque<Row> rows_;
     int ticked_ = 0;
     RowRef nextRef_ = 1;

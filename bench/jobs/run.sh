@@ -1,0 +1,7 @@
+#!/bin/sh
+# Per-row cost of adding rows to the job list at 1,000 and 30,000 rows, the store's bytes
+# against one-by-one changes, and the memory of 30,000 rows.
+# Expects the programs in $FM_BIN_DIR (bench/run.sh sets it), else in build/bin.
+set -e
+bin="${FM_BIN_DIR:-$(dirname "$0")/../../build/bin}"
+exec "$bin/bench_job_list"
