@@ -208,14 +208,14 @@ void FrmRs::StartSplitting() {
         return;
     }
     SetRunning(true);
-    // The run works on its own copy of the list and path; the buttons that could change
-    // the list are off until it ends.
+    // The run works on its own copies of the list and the path (taken by value); the
+    // buttons that could change the list or start another run are off until it ends.
     const bool copied = CopyParts(parts_, sourcePath_);
     SetRunning(false);
     if (!copied && !closing_) SetStatus(kCopyFailed);
 }
 
-bool FrmRs::CopyParts(const std::vector<Part>& parts, const QString& sourcePath) {
+bool FrmRs::CopyParts(std::vector<Part> parts, QString sourcePath) {
     platform::OpenResult source =
         platform::OpenFile(sourcePath, platform::Access::Read, platform::Sharing::DenyWrite,
                            platform::Disposition::OpenExisting);

@@ -44,7 +44,7 @@ class FrmRs : public QWidget {
     void RemoveAllParts();
     void RefreshStatus();
     void StartSplitting();
-    bool CopyParts(const std::vector<Part>& parts, const QString& sourcePath);
+    bool CopyParts(std::vector<Part> parts, QString sourcePath);
     bool YieldToWindow();
     void SetRunning(bool running);
     void SetStatus(const QString& text);
