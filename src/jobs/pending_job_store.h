@@ -21,11 +21,18 @@ class PendingJobStore {
 
     explicit PendingJobStore(const QString& filePath);
 
+    // A missing file is created empty. A damaged file (shorter than it announces, a
+    // dimension count other than 0 or 1, a lower bound other than 0, fewer elements than
+    // jobCount needs) empties the store and stays on disk. The file is read without asking
+    // for write access, so a read-only store is still shown.
     void LoadPendingJobs();
     void ClearPendingJobs();
     // Writes through a temporary file in the same folder that is flushed and renamed over
-    // the old file: a failed save leaves the previous file whole. Failures are silent.
+    // the old file: a failed save leaves the previous file whole. A store file without
+    // write permission is left as it is. Failures are silent.
     void SavePendingJobs();
+    // A source or target longer than 65,535 bytes as UTF-8 cannot be stored behind the
+    // 16-bit count: such a call changes nothing.
     void RecordPendingJob(const QString& source, const QString& target);
     void RemovePendingJob(const QString& source);
 
