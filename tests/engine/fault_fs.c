@@ -219,8 +219,10 @@ static int TakeOwnOptions(int* argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!TakeOwnOptions(&argc, argv) || argc < 3 || !realpath(argv[1], config.backing)) {
-        fprintf(stderr, "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
-                        "[--bad-fsync] [--deny-unlink] [FUSE options]\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
+                "[--bad-fsync] [--deny-unlink] [FUSE options]\n",
+                argv[0]);
         return 2;
     }
     /* FUSE sees the arguments without the backing folder. */

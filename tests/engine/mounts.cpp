@@ -36,6 +36,10 @@ TmpfsMount::TmpfsMount(const QString& folder, const QString& options) : folder_(
     mounted_ = error_.isEmpty();
 }
 
+QString TmpfsMount::Remount(const QString& options) {
+    return RunTool("mount", {"-o", "remount," + options, folder_});
+}
+
 TmpfsMount::~TmpfsMount() {
     if (mounted_) RunTool("umount", {folder_});
 }

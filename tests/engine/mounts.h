@@ -24,6 +24,9 @@ class TmpfsMount : public TestMount {
   public:
     TmpfsMount(const QString& folder, const QString& options);
     ~TmpfsMount() override;
+    // Changes the options of the mounted file system ("size=4m" to make room); "" when it
+    // worked, else why not.
+    QString Remount(const QString& options);
 
   private:
     QString folder_;

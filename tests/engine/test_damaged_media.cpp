@@ -1,0 +1,185 @@
+#include "mounts.h"
+#include "recording_host.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr RowRef kRow = CopyRig::kRow;
+
+// A rig whose fault file system shows the folder "backing" at "mnt".
+struct FaultRig : CopyRig {
+    QString backing = env.makeFolder("backing");
+    QString mnt = env.makeFolder("mnt");
+    std::unique_ptr<FaultFsMount> mount;
+
+    // Mounts with the given faults; false (the caller skips) when the machine refuses.
+    bool Mount(const QStringList& faults) {
+        mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
+        return mount->mounted();
+    }
+    ~FaultRig() { mount.reset(); }
+};
+
+QStringList BadReads(const QStringList& ranges) {
+    QStringList faults;
+    for (const QString& range : ranges) faults << "--bad-read=" + range;
+    return faults;
+}
+
+}  // namespace
+
+class DamagedMediaTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void unreadableBlocksBecomeZeros_data();
+    void unreadableBlocksBecomeZeros();
+    void unreadableBlockStopsWhenErrorsCount_data();
+    void unreadableBlockStopsWhenErrorsCount();
+    void failingFlushIsAWriteFailure_data();
+    void failingFlushIsAWriteFailure();
+    void rewriteEndsAtTheSourceSizeWhenDeleteFails();
+};
+
+void DamagedMediaTest::unreadableBlocksBecomeZeros_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("badRanges");
+    QTest::addColumn<QList<int>>("zeroBlocks");
+    QTest::newRow("one bad byte in the middle")
+        << 512 << 5000 << QStringList{"1500-1500"} << QList<int>{2};
+    QTest::newRow("a range across two blocks")
+        << 512 << 5000 << QStringList{"1000-1100"} << QList<int>{1, 2};
+    QTest::newRow("the first byte") << 512 << 5000 << QStringList{"0-0"} << QList<int>{0};
+    QTest::newRow("the short last block")
+        << 512 << 5000 << QStringList{"4700-4999"} << QList<int>{9};
+    QTest::newRow("two ranges at 4096-byte blocks")
+        << 4096 << 20000 << QStringList{"5000-5001", "17000-17000"} << QList<int>{1, 4};
+}
+
+// "Don't ignore errors" off: the target has the source's size, each unreadable block is
+// zeros at block granularity, and every other byte is the source's.
+void DamagedMediaTest::unreadableBlocksBecomeZeros() {
+    QFETCH(int, blockSize);
+    QFETCH(int, size);
+    QFETCH(QStringList, badRanges);
+    QFETCH(QList<int>, zeroBlocks);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(size, 1);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    if (!rig.Mount(BadReads(badRanges))) QSKIP(qPrintable(rig.mount->error()));
+    rig.state.blockSize = blockSize;
+    rig.state.refreshInterval = RefreshIntervalFor(blockSize);
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin", "Файл скопирован!"}));
+    QByteArray expected = data;
+    for (int block : zeroBlocks) {
+        const int length = qMin(blockSize, size - block * blockSize);
+        expected.replace(block * blockSize, length, QByteArray(length, '\0'));
+    }
+    QCOMPARE(ReadTestFile(target), expected);
+    QVERIFY(!rig.state.errorBreak);
+    QVERIFY(!rig.state.breakFlag);
+}
+
+void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("badRange");
+    QTest::addColumn<int>("position");
+    QTest::newRow("the third block") << 512 << 5000 << "1500-1500" << 1025;
+    QTest::newRow("the first block") << 512 << 5000 << "0-10" << 1;
+    QTest::newRow("the short last block") << 512 << 5000 << "4700-4800" << 4609;
+    QTest::newRow("4096-byte blocks") << 4096 << 20000 << "9000-9000" << 8193;
+}
+
+// "Don't ignore errors" on: the copy stops at the block with its 1-based position, and the
+// partial file ends before that block, ready to be resumed.
+void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount() {
+    QFETCH(int, blockSize);
+    QFETCH(int, size);
+    QFETCH(QString, badRange);
+    QFETCH(int, position);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(size, 1);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    if (!rig.Mount(BadReads({badRange}))) QSKIP(qPrintable(rig.mount->error()));
+    rig.options.DEE = true;
+    rig.state.blockSize = blockSize;
+    rig.state.refreshInterval = RefreshIntervalFor(blockSize);
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines,
+             (QStringList{"source.bin", "Break: error read block " + QString::number(position)}));
+    QVERIFY(rig.state.errorBreak);
+    QVERIFY(rig.state.breakFlag);
+    QVERIFY(rig.state.lastError > 0);
+    QCOMPARE(QFileInfo(target + ".pt").size(), qint64(position - 1));
+    QCOMPARE(ReadTestFile(target + ".pt"), data.left(position - 1));
+    QCOMPARE(platform::FileState(target), -1);
+    QVERIFY(rig.host.unticked.isEmpty());
+    QVERIFY(rig.host.removed.isEmpty());
+    QVERIFY(rig.JobPending(source));
+    QCOMPARE(rig.host.progressShown.last(), false);
+}
+
+void DamagedMediaTest::failingFlushIsAWriteFailure_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("partialSize");
+    QTest::newRow("when the file is finished") << 300 << 300;
+    QTest::newRow("at the refresh point") << 2000 << 512;
+}
+
+// The device does not take the data: no rename, no "copied", the partial file and the job
+// stay, and the run stops.
+void DamagedMediaTest::failingFlushIsAWriteFailure() {
+    QFETCH(int, size);
+    QFETCH(int, partialSize);
+    FaultRig rig;
+    if (!rig.Mount({"--bad-fsync"})) QSKIP(qPrintable(rig.mount->error()));
+    const QString source = rig.env.makeFolder("src") + "/source.bin";
+    WriteTestFile(source, PatternBytes(size, 1));
+    const QString target = rig.mnt + "/source.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin", "Error: can't write!"}));
+    QVERIFY(rig.state.errorBreak);
+    QVERIFY(rig.state.breakFlag);
+    QVERIFY(rig.state.lastError > 0);
+    QCOMPARE(ReadTestFile(target + ".pt"), PatternBytes(size, 1).left(partialSize));
+    QCOMPARE(platform::FileState(target), -1);
+    QVERIFY(rig.host.removed.isEmpty());
+    QVERIFY(rig.JobPending(source));
+    QVERIFY(!rig.state.targetHandle.isOpen());
+}
+
+// An older, longer partial file that cannot be deleted is written over from block 0; the
+// result still ends where the source ends, also for a source shorter than one block (no
+// refresh point cuts the file on the way).
+void DamagedMediaTest::rewriteEndsAtTheSourceSizeWhenDeleteFails() {
+    FaultRig rig;
+    WriteTestFile(rig.backing + "/source.bin.pt", PatternBytes(3000, 2));
+    if (!rig.Mount({"--deny-unlink"})) QSKIP(qPrintable(rig.mount->error()));
+    rig.options.DA = kActionRewrite;
+    const QString source = rig.env.makeFolder("src") + "/source.bin";
+    WriteTestFile(source, PatternBytes(300, 1));
+    const QString target = rig.mnt + "/source.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines.last(), "Файл скопирован!");
+    QCOMPARE(ReadTestFile(target), PatternBytes(300, 1));
+    QCOMPARE(rig.host.removed, QList<RowRef>{kRow});
+}
+
+QTEST_GUILESS_MAIN(DamagedMediaTest)
+#include "test_damaged_media.moc"
