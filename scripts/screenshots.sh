@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds the screenshot tool and saves a PNG of each of the program's windows into
+# docs/screenshots/, under a virtual X server (Xvfb), so that the real fonts, layout and
+# Cyrillic texts can be looked at. Names given as arguments limit it to those pictures
+# (main_window, main_window_dock, report_window, splash, slicer).
+set -e
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build="${FM_BUILD_DIR:-build}"
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fm_screenshots
+mkdir -p docs/screenshots
+xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/bin/fm_screenshots" docs/screenshots "$@"

@@ -1,0 +1,158 @@
+// fm_screenshots FOLDER [NAME...]: builds the program's windows with demo state and saves
+// each as FOLDER/NAME.png (all of them when no name is given). Run it under a display
+// server (scripts/screenshots.sh uses Xvfb) so that fonts and layout are the real ones.
+
+#include "demo_home.h"
+
+#include "app/app_context.h"
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "window/frm_bc.h"
+#include "window/frm_rep.h"
+#include "window/frm_spl.h"
+#include "window/images.h"
+#ifdef FM_HAVE_SLICER
+#include "slicer/frm_rs.h"
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the windows of one picture share: the demo home and the pending-job store that
+// the main window works on. Built once; every picture gets fresh windows.
+struct Demo {
+    DemoHome home;
+    PendingJobStore store{home.pendingStorePath()};
+    AppContext context = MakeAppContext("ferrymax", QCoreApplication::applicationDirPath());
+};
+
+using Window = std::unique_ptr<QWidget>;
+
+// One picture: its file name without ".png" and how its window is built.
+struct Shot {
+    const char* name;
+    std::function<Window(Demo&)> build;
+};
+
+std::unique_ptr<FrmBC> LoadedMainWindow(Demo& demo) {
+    auto window = std::make_unique<FrmBC>(demo.context, demo.store);
+    window->Load(QString());
+    return window;
+}
+
+Window MainWindow(Demo& demo) {
+    auto window = LoadedMainWindow(demo);
+    window->SetStatusCaption("Файл скопирован!");
+    return window;
+}
+
+Window MainWindowDocked(Demo& demo) {
+    auto window = LoadedMainWindow(demo);
+    const QStringList files = demo.home.demoFiles();
+    JobList& jobs = window->jobs();
+    jobs.AddJob(files[0], -1, JobList::AddTicked);
+    jobs.AddJob(files[1], -1, JobList::AddTicked);
+    jobs.AddJob(files[2] + "  \\Отпуск", -1, JobList::AddTicked);
+    jobs.AddJob(files[3], -1, JobList::AddUnticked);
+    jobs.AddJob(files[5], -1, JobList::AddTicked);
+    window->dockable(true);
+    window->SetStatusCaption("Процесс копирования прерван!");
+    return window;
+}
+
+QString DemoReport(const Demo& demo) {
+    const QStringList files = demo.home.demoFiles();
+    QString report;
+    report += StatusLog::ReportLine("14:02:11", "Файл скопирован!");
+    report += StatusLog::ReportLine("14:02:12", "Файл скопирован!");
+    report +=
+        StatusLog::ReportLine("14:03:40", "Ошибка чтения данных " + files[0] + ", пропускаем!");
+    report += StatusLog::ReportLine("14:05:03", "Файл скопирован!");
+    report += StatusLog::ReportLine("14:05:59", "Процесс копирования прерван!");
+    report += StatusLog::ReportLine("14:07:21", "Файл скопирован!");
+    return report;
+}
+
+Window ReportWindow(Demo& demo) {
+    QString report = DemoReport(demo);
+    auto window = std::make_unique<FrmRep>(report, FerrymaxIcon());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);  // owned here
+    return window;
+}
+
+Window Splash(Demo& demo) {
+    return std::make_unique<FrmSpl>(demo.context.VersionText);
+}
+
+#ifdef FM_HAVE_SLICER
+Window Slicer(Demo& demo) {
+    return std::make_unique<FrmRs>(demo.home.demoFiles()[0]);
+}
+#endif
+
+const Shot kShots[] = {
+    {"main_window", MainWindow},
+    {"main_window_dock", MainWindowDocked},
+    {"report_window", ReportWindow},
+    {"splash", Splash},
+#ifdef FM_HAVE_SLICER
+    {"slicer", Slicer},
+#endif
+};
+
+// Shows the window until it is drawn, then saves what it shows.
+bool SaveShot(QWidget& window, const QString& path) {
+    window.show();
+    for (int i = 0; i < 20 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    const bool saved = window.grab().save(path, "PNG");
+    window.hide();
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        err << "usage: fm_screenshots FOLDER [NAME...]\n";
+        return 2;
+    }
+    const QString folder = args.first();
+    const QStringList wanted = args.mid(1);
+    if (!QDir().mkpath(folder)) {
+        err << "cannot create " << folder << "\n";
+        return 1;
+    }
+
+    Demo demo;
+    if (!demo.home.isValid()) {
+        err << "cannot create a fresh demo home " << QDir::tempPath()
+            << "/ferrymax-demo (does it exist already?)\n";
+        return 1;
+    }
+    int failures = 0;
+    for (const Shot& shot : kShots) {
+        if (!wanted.isEmpty() && !wanted.contains(shot.name)) continue;
+        const QString path = folder + "/" + shot.name + ".png";
+        Window window = shot.build(demo);
+        if (SaveShot(*window, path)) {
+            err << "saved " << path << "\n";
+        } else {
+            err << "could not save " << path << "\n";
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
