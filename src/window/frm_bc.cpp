@@ -380,53 +380,10 @@ void FrmBC::SetDefaultAction(int action) {
     SaveSettings();
 }
 
-void FrmBC::ToggleDontIgnoreErrors() {
-    options_.DEE = !options_.DEE;
-    mnuDEE->setChecked(options_.DEE);
-    SaveSettings();
-}
-
-void FrmBC::ToggleAutostart() {
-    options_.Autostart = !options_.Autostart;
-    mnuOp2->setChecked(options_.Autostart);
-    mnuOp4->setEnabled(options_.Autostart);
-    SaveSettings();
-}
-
-void FrmBC::ToggleAutoclose() {
-    options_.Autoclose = !options_.Autoclose;
-    mnuOp4->setChecked(options_.Autoclose);
-    SaveSettings();
-}
-
-void FrmBC::ToggleHiddenFiles() {
-    options_.Hidden = !options_.Hidden;
-    mnuOp6->setChecked(options_.Hidden);
-    ApplyHiddenFiles();
-    SaveSettings();
-}
-
-void FrmBC::ToggleToTray() {
-    const bool wasOn = options_.ToTray;
-    options_.ToTray = !wasOn;
-    mnuOp1->setChecked(options_.ToTray);
-    if (wasOn)
-        RemoveTrayIcon();
-    else
-        AddTrayIcon();
-    SaveSettings();
-}
-
-void FrmBC::ToggleOnTop() {
-    options_.OnTop = !options_.OnTop;
-    mnuOp3->setChecked(options_.OnTop);
-    ontopf(0);
-    SaveSettings();
-}
-
-void FrmBC::ToggleLockDock() {
-    options_.LockDock = !options_.LockDock;
-    mnuLDM->setChecked(options_.LockDock);
+void FrmBC::ToggleOption(bool& option, QAction* item, const std::function<void()>& effect) {
+    option = !option;
+    item->setChecked(option);
+    if (effect) effect();
     SaveSettings();
 }
 

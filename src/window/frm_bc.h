@@ -116,13 +116,9 @@ class FrmBC : public QMainWindow, public StatusLine {
     // Option commands.
     void ApplyHiddenFiles();
     void SetDefaultAction(int action);
-    void ToggleDontIgnoreErrors();
-    void ToggleAutostart();
-    void ToggleAutoclose();
-    void ToggleHiddenFiles();
-    void ToggleToTray();
-    void ToggleOnTop();
-    void ToggleLockDock();
+    // An option command: flips the option and its check mark together, applies the
+    // option's effect and saves all settings.
+    void ToggleOption(bool& option, QAction* item, const std::function<void()>& effect = {});
     void SaveBlockSizeAsDefault();
     void ToggleSendToEntry(bool checkedNow);
     void PopUpBlockSizeMenu();

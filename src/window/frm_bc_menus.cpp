@@ -178,14 +178,27 @@ void FrmBC::ConnectCommands() {
     connect(mnuRep, &QAction::triggered, this, &FrmBC::ViewReport);
     connect(mnuMo1, &QAction::triggered, this, &FrmBC::CopyPartOfFile);
 
-    connect(mnuOp1, &QAction::triggered, this, &FrmBC::ToggleToTray);
-    connect(mnuOp3, &QAction::triggered, this, &FrmBC::ToggleOnTop);
-    connect(mnuLDM, &QAction::triggered, this, &FrmBC::ToggleLockDock);
-    connect(mnuOp2, &QAction::triggered, this, &FrmBC::ToggleAutostart);
-    connect(mnuOp4, &QAction::triggered, this, &FrmBC::ToggleAutoclose);
-    connect(mnuOp6, &QAction::triggered, this, &FrmBC::ToggleHiddenFiles);
+    connect(mnuOp1, &QAction::triggered, this, [this] {
+        ToggleOption(options_.ToTray, mnuOp1, [this] {
+            if (options_.ToTray)
+                AddTrayIcon();
+            else
+                RemoveTrayIcon();
+        });
+    });
+    connect(mnuOp3, &QAction::triggered, this,
+            [this] { ToggleOption(options_.OnTop, mnuOp3, [this] { ontopf(0); }); });
+    connect(mnuLDM, &QAction::triggered, this, [this] { ToggleOption(options_.LockDock, mnuLDM); });
+    connect(mnuOp2, &QAction::triggered, this, [this] {
+        ToggleOption(options_.Autostart, mnuOp2,
+                     [this] { mnuOp4->setEnabled(options_.Autostart); });
+    });
+    connect(mnuOp4, &QAction::triggered, this,
+            [this] { ToggleOption(options_.Autoclose, mnuOp4); });
+    connect(mnuOp6, &QAction::triggered, this,
+            [this] { ToggleOption(options_.Hidden, mnuOp6, [this] { ApplyHiddenFiles(); }); });
     connect(mnuST, &QAction::triggered, this, &FrmBC::ToggleSendToEntry);
-    connect(mnuDEE, &QAction::triggered, this, &FrmBC::ToggleDontIgnoreErrors);
+    connect(mnuDEE, &QAction::triggered, this, [this] { ToggleOption(options_.DEE, mnuDEE); });
     for (int action : {kActionAsk, kActionRewrite, kActionResume, kActionSkip})
         connect(mnuo5[action], &QAction::triggered, this,
                 [this, action] { SetDefaultAction(action); });

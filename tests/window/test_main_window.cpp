@@ -95,12 +95,6 @@ QStringList NamesIn(const QList<QAction*>& actions) {
     return names;
 }
 
-QStringList RowTexts(JobList& jobs) {
-    QStringList texts;
-    for (int row = 0; row < jobs.count(); ++row) texts << jobs.textAt(row);
-    return texts;
-}
-
 void PressCtrlShiftS(QWidget* control) {
     QTest::keyClick(control, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
 }
@@ -526,19 +520,12 @@ void TestMainWindow::quickAdd() {
     MainWindowFixture f;
     FrmBC& w = f.Load();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QString title, prompt, offered;
-    DialogAnswer<QInputDialog> quickBox([&](QInputDialog* box) {
-        title = box->windowTitle();
-        prompt = box->labelText();
-        offered = box->textValue();
-        box->setTextValue("/x/quick file.bin");
-        box->accept();
-    });
+    InputBoxAnswer box(QString("/x/quick file.bin"));
     QTest::keyClick(&w, Qt::Key_F2);
-    QVERIFY(quickBox.opened());
-    QCOMPARE(title, QString("Добавить файл на закачку"));
-    QCOMPARE(prompt, QString("Введите имя файла для добавления в список"));
-    QCOMPARE(offered, QString());
+    QVERIFY(box.opened());
+    QCOMPARE(box.title, QString("Добавить файл на закачку"));
+    QCOMPARE(box.prompt, QString("Введите имя файла для добавления в список"));
+    QCOMPARE(box.offered, QString());
     QCOMPARE(w.jobs().textAt(0), QString("/x/quick file.bin"));
     QVERIFY(w.jobs().isTicked(0));
     QVERIFY(f.store.FindMatch("/x/quick file.bin") > 0);
@@ -548,12 +535,9 @@ void TestMainWindow::quickAdd() {
 void TestMainWindow::quickAddCancelled() {
     MainWindowFixture f;
     FrmBC& w = f.Load();
-    DialogAnswer<QInputDialog> quickBox([](QInputDialog* box) {
-        box->setTextValue("/typed/but/cancelled");
-        box->reject();
-    });
+    InputBoxAnswer box(std::nullopt);
     f.Action("mnuDEEa")->trigger();
-    QVERIFY(quickBox.opened());
+    QVERIFY(box.opened());
     QCOMPARE(w.jobs().count(), 0);
     QVERIFY(!f.Widget("List1")->isVisible());
 }
@@ -589,37 +573,25 @@ void TestMainWindow::selectJobsByPattern() {
     FrmBC& w = f.Load();
     for (const char* name : {"/d/a.txt", "/d/B.TXT", "/d/7.doc", "/d/c.bin"})
         w.jobs().AddJob(name, -1, JobList::AddUnticked);
-    QString title, prompt, offered;
-    DialogAnswer<QInputDialog> select([&](QInputDialog* box) {
-        title = box->windowTitle();
-        prompt = box->labelText();
-        offered = box->textValue();
-        box->setTextValue("*.txt");
-        box->accept();
-    });
+    InputBoxAnswer select(QString("*.txt"));
     f.Action("mnuSBP")->trigger();
     QVERIFY(select.opened());
-    QCOMPARE(title, QString("Выбрать в списке"));
-    QCOMPARE(prompt, "Выбрать элементы по образцу" + kPatternHelp);
-    QCOMPARE(offered, QString("*"));
+    QCOMPARE(select.title, QString("Выбрать в списке"));
+    QCOMPARE(select.prompt, "Выбрать элементы по образцу" + kPatternHelp);
+    QCOMPARE(select.offered, QString("*"));
     QVERIFY(w.jobs().isTicked(0) && w.jobs().isTicked(1));
     QVERIFY(!w.jobs().isTicked(2) && !w.jobs().isTicked(3));
     QCOMPARE(f.Widget("List1")->toolTip(), QString("4 файла, 2 выбрано"));
 
-    DialogAnswer<QInputDialog> deselect([&](QInputDialog* box) {
-        title = box->windowTitle();
-        prompt = box->labelText();
-        box->setTextValue("*a.txt");
-        box->accept();
-    });
+    InputBoxAnswer deselect(QString("*a.txt"));
     f.Action("mnuDBP")->trigger();
     QVERIFY(deselect.opened());
-    QCOMPARE(title, QString("Снять выделение в списке"));
-    QCOMPARE(prompt, "Снять выделение по образцу" + kPatternHelp);
+    QCOMPARE(deselect.title, QString("Снять выделение в списке"));
+    QCOMPARE(deselect.prompt, "Снять выделение по образцу" + kPatternHelp);
     QVERIFY(!w.jobs().isTicked(0) && w.jobs().isTicked(1));
 
     // Cancelling gives the empty answer, which matches no row.
-    DialogAnswer<QInputDialog> cancel([](QInputDialog* box) { box->reject(); });
+    InputBoxAnswer cancel(std::nullopt);
     f.Action("mnuDBP")->trigger();
     QVERIFY(cancel.opened());
     QVERIFY(w.jobs().isTicked(1));
@@ -627,12 +599,11 @@ void TestMainWindow::selectJobsByPattern() {
 
 void TestMainWindow::fileSelectionCommands() {
     MainWindowFixture f;
-    FrmBC& w = f.Load();
+    f.Load();
     const QString folder = f.env.makeFolder("files");
     for (const char* name : {"a.txt", "B.TXT", "c.doc"}) WriteTestFile(folder + "/" + name, "x");
-    auto* dir = f.Find<FolderList>("Dir1");
     auto* files = f.Find<FileList>("File1");
-    QVERIFY(dir->setPath(folder));
+    QVERIFY(f.Find<FolderList>("Dir1")->setPath(folder));
     QCOMPARE(files->path(), folder);
     QCOMPARE(files->fileNames(), QStringList({"a.txt", "B.TXT", "c.doc"}));
     auto selected = [&] {
@@ -641,34 +612,22 @@ void TestMainWindow::fileSelectionCommands() {
             if (files->item(row)->isSelected()) names << files->item(row)->text();
         return names;
     };
-    QString title, prompt;
-    DialogAnswer<QInputDialog> select([&](QInputDialog* box) {
-        title = box->windowTitle();
-        prompt = box->labelText();
-        box->setTextValue("*.txt");
-        box->accept();
-    });
+    InputBoxAnswer select(QString("*.txt"));
     f.Action("mnuS1")->trigger();
     QVERIFY(select.opened());
-    QCOMPARE(title, QString("Выделить файлы по маске"));
-    QCOMPARE(prompt, "Ввведите шаблон для выделения" + kPatternHelp);
+    QCOMPARE(select.title, QString("Выделить файлы по маске"));
+    QCOMPARE(select.prompt, "Ввведите шаблон для выделения" + kPatternHelp);
     QCOMPARE(selected(), QStringList({"a.txt", "B.TXT"}));
 
     f.Action("mnuS3")->trigger();
     QCOMPARE(selected(), QStringList({"c.doc"}));
 
-    DialogAnswer<QInputDialog> deselect([&](QInputDialog* box) {
-        title = box->windowTitle();
-        prompt = box->labelText();
-        box->setTextValue("?.*");
-        box->accept();
-    });
+    InputBoxAnswer deselect(QString("?.*"));
     f.Action("mnuS2")->trigger();
     QVERIFY(deselect.opened());
-    QCOMPARE(title, QString("Снять выделение по маске"));
-    QCOMPARE(prompt, "Введите шаблон для снятия выделения" + kPatternHelp);
+    QCOMPARE(deselect.title, QString("Снять выделение по маске"));
+    QCOMPARE(deselect.prompt, "Введите шаблон для снятия выделения" + kPatternHelp);
     QCOMPARE(selected(), QStringList());
-    Q_UNUSED(w);
 }
 
 void TestMainWindow::dockMode() {

@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct MainWindowFixture {
     TestEnv env;
@@ -47,6 +49,13 @@ struct MainWindowFixture {
     QWidget* Widget(const char* name) const { return Find<QWidget>(name); }
 };
 
+// The texts of the job list's rows, from the top.
+inline QStringList RowTexts(const JobList& jobs) {
+    QStringList texts;
+    for (int row = 0; row < jobs.count(); ++row) texts << jobs.textAt(row);
+    return texts;
+}
+
 // Answers the next modal dialog of type Dialog once it is open (looked for every few
 // milliseconds while this object lives) by calling answer with it.
 template <class Dialog>
@@ -71,4 +80,26 @@ class DialogAnswer {
   private:
     QTimer timer_;
     bool opened_ = false;
+};
+
+// Answers the next input box with text, or cancels it when there is no text, and keeps
+// what the box showed.
+class InputBoxAnswer {
+  public:
+    explicit InputBoxAnswer(std::optional<QString> text)
+        : answer_([this, text](QInputDialog* box) {
+              title = box->windowTitle();
+              prompt = box->labelText();
+              offered = box->textValue();
+              if (!text) return box->reject();
+              box->setTextValue(*text);
+              box->accept();
+          }) {}
+
+    bool opened() const { return answer_.opened(); }
+
+    QString title, prompt, offered;
+
+  private:
+    DialogAnswer<QInputDialog> answer_;
 };

@@ -35,12 +35,6 @@ void WriteFakeSlicer(const QString& programFolder, const QString& outputFile) {
     QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
 }
 
-QStringList RowTexts(JobList& jobs) {
-    QStringList texts;
-    for (int row = 0; row < jobs.count(); ++row) texts << jobs.textAt(row);
-    return texts;
-}
-
 QList<bool> Ticks(JobList& jobs) {
     QList<bool> ticks;
     for (int row = 0; row < jobs.count(); ++row) ticks << jobs.isTicked(row);
