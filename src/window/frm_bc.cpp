@@ -125,6 +125,7 @@ FrmBC::FrmBC(const AppContext& context, PendingJobStore& store, QWidget* parent)
     BuildMenus();
     ConnectCommands();
     ConnectJobList();
+    ConnectFolderCommands();
     WatchBlockSizeKey();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -299,9 +300,6 @@ void FrmBC::FillSystemFolderMenu() {
     folderMenuMode = 0;
 }
 
-// Load step 6: the command line (Send To files, a named partial file, a directive file).
-void FrmBC::ReadCommandLine(const QString& /*commandLine*/) {}
-
 void FrmBC::RestoreJobList() {
     jobs_->RestoreJobList();
 }
@@ -309,9 +307,6 @@ void FrmBC::RestoreJobList() {
 // The tray icon of the "Minimize to tray" option.
 void FrmBC::AddTrayIcon() {}
 void FrmBC::RemoveTrayIcon() {}
-
-// Load step 10: the directive file named on the command line.
-void FrmBC::ParseDirectiveFile() {}
 
 // The copy run of the ticked jobs (the Copy button, Enter in the target box).
 void FrmBC::CopyRun() {}

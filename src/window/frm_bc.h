@@ -74,6 +74,22 @@ class FrmBC : public QMainWindow, public StatusLine {
     int folderMenuMode = 0;
     QString directiveFile;  // the directive file named on the command line
 
+    // The folder scan: the root's path length with its trailing "/" and the root's own
+    // name (0 and "" outside a scan), and whether "break" stopped the last scan.
+    qint32 scanRootLength = 0;
+    QString scanRootName;
+    bool scanBroken = false;
+
+    // "Add files to list" (Command2): the selected files of the file list, or in folder
+    // mode every file below the open folder, become ticked rows of the job list.
+    void Command2Click();
+    // The selected files of the file list, ticked at the top of the job list in their
+    // order in the file list.
+    void AddSelectedFiles();
+    // "Copy folders" (F4) and the "Normal view" link: folder mode on or off, in standard
+    // mode.
+    void CopyFoldersCommand();
+
   public slots:
     // The Copy button: the copy run of the ticked jobs into the target folder.
     void CopyRun();
@@ -97,6 +113,7 @@ class FrmBC : public QMainWindow, public StatusLine {
     void BuildPopupMenus();
     void ConnectCommands();
     void ConnectJobList();
+    void ConnectFolderCommands();
     void WatchBlockSizeKey();
 
     // Steps of the load that belong to other parts of the program.
@@ -109,6 +126,13 @@ class FrmBC : public QMainWindow, public StatusLine {
     void SelectStartBlockSize();
     void ShowSendToState();
     void CenterOnScreen();
+
+    // Folder mode and the folder scan.
+    void ApplyFolderModeLayout();
+    void ScanFolderTree();
+    // The controls that could start other work are disabled while a scan runs.
+    void EnableDuringScan(bool enabled);
+    void BreakFolderScan();
 
     // The unload: the copy stops, the settings are saved, the program ends.
     void Unload();

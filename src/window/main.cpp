@@ -4,6 +4,7 @@
 #include "app/command_text.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
+#include "platform/file_names.h"
 #include "window/frm_bc.h"
 #include "window/frm_spl.h"
 #include "window/program_start.h"
@@ -11,6 +12,19 @@
 #include <QApplication>
 
 #include <cstdlib>
+
+namespace {
+
+// The arguments after the program's own path, left by QApplication once it has taken its
+// own options. Decoded byte for byte, so that a file name that is no valid UTF-8 still
+// names its file.
+QStringList ProgramArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << platform::DecodeFileName(QByteArray(argv[i]));
+    return arguments;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -32,6 +46,6 @@ int main(int argc, char* argv[]) {
     // flush: the program ends at once, even in the middle of a copy, and no interrupted
     // step resumes. The partial file and its pending job stay for the next start.
     window.SetProgramEnd([] { std::_Exit(0); });
-    window.Load(JoinArguments(QCoreApplication::arguments().mid(1)));
+    window.Load(JoinArguments(ProgramArguments(argc, argv)));
     return app.exec();
 }
