@@ -23,6 +23,7 @@ FrmSpl::FrmSpl(const QString& versionText, QWidget* parent)
     Timer1_->setInterval(kShowMilliseconds);
     Timer1_->setSingleShot(true);
     connect(Timer1_, &QTimer::timeout, this, &FrmSpl::CloseSplash);
+    CenterOnScreen();
 }
 
 QLabel* FrmSpl::AddLabel(const char* name, const QRect& place, qreal pointSize,
@@ -41,7 +42,6 @@ QLabel* FrmSpl::AddLabel(const char* name, const QRect& place, qreal pointSize,
 
 void FrmSpl::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CenterOnScreen();
     // The three seconds count from the moment the splash is on the screen.
     Timer1_->start();
 }

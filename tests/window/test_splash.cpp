@@ -1,6 +1,8 @@
 #include "window/frm_spl.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ void TestSplash::labelsAndSize() {
     QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
     // A splash-screen window is kept off the task bar by the window manager.
     QCOMPARE(splash.windowType(), Qt::SplashScreen);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY((splash.geometry().center() - screen.center()).manhattanLength() <= 1);
 
     auto* slogan = splash.findChild<QLabel*>("Label8");
     auto* version = splash.findChild<QLabel*>("lblversion");
