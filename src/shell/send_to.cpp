@@ -17,6 +17,21 @@ const QString kMimeTypes = "application/octet-stream;text/plain;inode/directory;
 constexpr int kSendToFolder = 9;
 constexpr int kShowStateNormal = 5;
 
+// Quotes one argument of an Exec line: double quotes around it, a backslash before ", `,
+// $ and \, and a literal % doubled so that it is no field code. The value's own escaping
+// comes on top of this.
+QString QuoteExecArgument(const QString& argument) {
+    QString out = "\"";
+    for (const QChar c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        else if (c == '%')
+            out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
 // The escapes of a desktop entry's string values: backslash, line breaks and tabs, and a
 // blank at the start of the value.
 QString EscapeValue(const QString& value) {
@@ -87,18 +102,6 @@ QString EntryText(const QString& target, const QString& workingFolder, const QSt
 }
 
 }  // namespace
-
-QString QuoteExecArgument(const QString& argument) {
-    QString out = "\"";
-    for (const QChar c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
-        else if (c == '%')
-            out += '%';  // a literal percent is written twice, apart from field codes
-        out += c;
-    }
-    return out + "\"";
-}
 
 bool WriteShortcut(const QString& shortcutPath, const QString& target, const QString& workingFolder,
                    const QString& arguments, const QString& iconPath, int /*iconNumber*/,

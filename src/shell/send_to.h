@@ -26,7 +26,3 @@ QString SendToEntryPath();
 bool SendToEntryExists();
 // Removes the program's entry; an entry that is already gone is no error.
 void DeleteSendToEntry();
-
-// Quotes one argument of an Exec line (double quotes; ", `, $ and \ escaped by a
-// backslash; a literal % doubled), before the value's own escaping.
-QString QuoteExecArgument(const QString& argument);
