@@ -42,9 +42,9 @@ BlockTransfer::BlockTransfer(CopyState& state, const Options& options, CopyHost&
 
 void BlockTransfer::TransferBlock(double position, qint32 count) {
     if (count <= 0) return;
-    // A fresh zero-filled buffer per block: a short or failed read leaves zeros, never
-    // the bytes of an earlier block.
-    state_.blockBuffer = QByteArray(count, '\0');
+    // Zero-filled anew for every block: a short or failed read leaves zeros, never the
+    // bytes of an earlier block.
+    state_.blockBuffer.fill('\0', count);
     const OffsetWords words = SplitOffset(position - 1);
     state_.highWord = state_.highWordCopy = words.high;
     state_.lowWord = state_.lowWordCopy = words.low;
@@ -114,10 +114,17 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
 }
 
 bool BlockTransfer::ReopenPartial(const QString& path) {
-    int error = platform::SetEndOfFile(state_.targetHandle);
-    const int flushError = platform::Flush(state_.targetHandle);
+    platform::Handle& partial = state_.targetHandle;
+    // A file that only grew needs just its data on the device: the file system records
+    // the larger size after that data, so a resume after a crash finds a shorter file,
+    // never a wrong one, and that is far cheaper than a journal commit at every refresh
+    // point. A cut that shortens the file (an older, longer partial file written over)
+    // must reach the journal itself, or a power loss could bring back the older bytes.
+    const bool shortens = platform::SizeOfHandle(partial) > partial.position;
+    int error = platform::SetEndOfFile(partial);
+    const int flushError = shortens ? platform::Flush(partial) : platform::WriteOutData(partial);
     if (error == platform::kErrNone) error = flushError;
-    CloseHandleOf(state_.targetHandle);
+    CloseHandleOf(partial);
     const int reopenError = OpenPartialWithError(path, kReopenForWrite);
     if (error == platform::kErrNone) error = reopenError;
     if (error != platform::kErrNone) state_.lastError = error;

@@ -1,17 +1,20 @@
 /* A small FUSE file system for the copy tests: it shows a backing folder as it is and
  * fails chosen operations the way a damaged or dying device does.
  *
- *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--bad-fsync] [--deny-unlink]
- *              [FUSE options, e.g. -f]
+ *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--bad-write=FIRST-LAST]...
+ *              [--bad-fsync] [--deny-unlink] [--write-back] [FUSE options, e.g. -f]
  *
- * --bad-read=FIRST-LAST  reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
- *                        file fail with EIO; may be given several times
- * --bad-fsync            every fsync and fdatasync fails with EIO
- * --deny-unlink          deleting a file fails with EPERM
+ * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
+ *                         file fail with EIO; may be given several times
+ * --bad-write=FIRST-LAST  the same for writes
+ * --bad-fsync             every fsync and fdatasync fails with EIO
+ * --deny-unlink           deleting a file fails with EPERM
+ * --write-back            writes stay in the kernel's page cache and reach this program
+ *                         only when they are written back, as on a local disk
  *
- * Files are opened with direct I/O, so every read reaches this program with the offset
- * and size the caller asked for, and the page cache never widens a read to a failing
- * range. */
+ * Otherwise files are opened with direct I/O, so every read and write reaches this
+ * program with the offset and size the caller asked for, and the page cache never widens
+ * a read to a failing range. */
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -29,11 +32,14 @@
 
 static struct {
     char backing[PATH_MAX];
-    long long badFirst[MAX_BAD_RANGES];
-    long long badLast[MAX_BAD_RANGES];
-    int badCount;
+    struct Ranges {
+        long long first[MAX_BAD_RANGES];
+        long long last[MAX_BAD_RANGES];
+        int count;
+    } badReads, badWrites;
     int badFsync;
     int denyUnlink;
+    int writeBack;
 } config;
 
 static int BackingPath(char* out, const char* path) {
@@ -41,19 +47,32 @@ static int BackingPath(char* out, const char* path) {
     return (n < 0 || n >= PATH_MAX) ? -ENAMETOOLONG : 0;
 }
 
-static int ReadIsBad(off_t offset, size_t size) {
+static int Overlaps(const struct Ranges* bad, off_t offset, size_t size) {
     if (size == 0) return 0;
     const long long first = (long long)offset;
     const long long last = first + (long long)size - 1;
-    for (int i = 0; i < config.badCount; ++i) {
-        if (first <= config.badLast[i] && last >= config.badFirst[i]) return 1;
+    for (int i = 0; i < bad->count; ++i) {
+        if (first <= bad->last[i] && last >= bad->first[i]) return 1;
     }
     return 0;
 }
 
+/* Takes "FIRST-LAST" into ranges; returns 0 when it is malformed or one too many. */
+static int AddRange(struct Ranges* bad, const char* text) {
+    long long first, last;
+    if (bad->count == MAX_BAD_RANGES || sscanf(text, "%lld-%lld", &first, &last) != 2 ||
+        first < 0 || last < first) {
+        return 0;
+    }
+    bad->first[bad->count] = first;
+    bad->last[bad->count] = last;
+    ++bad->count;
+    return 1;
+}
+
 static void* Init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
-    (void)conn;
-    cfg->direct_io = 1;
+    if (config.writeBack) conn->want |= FUSE_CAP_WRITEBACK_CACHE;
+    cfg->direct_io = !config.writeBack;
     cfg->use_ino = 1;
     cfg->attr_timeout = 0;
     cfg->entry_timeout = 0;
@@ -92,7 +111,7 @@ static int Open(const char* path, struct fuse_file_info* fi) {
     const int fd = open(real, fi->flags);
     if (fd < 0) return -errno;
     fi->fh = (uint64_t)fd;
-    fi->direct_io = 1;
+    fi->direct_io = !config.writeBack;
     return 0;
 }
 
@@ -103,13 +122,13 @@ static int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
     const int fd = open(real, fi->flags | O_CREAT, mode);
     if (fd < 0) return -errno;
     fi->fh = (uint64_t)fd;
-    fi->direct_io = 1;
+    fi->direct_io = !config.writeBack;
     return 0;
 }
 
 static int Read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
     (void)path;
-    if (ReadIsBad(offset, size)) return -EIO;
+    if (Overlaps(&config.badReads, offset, size)) return -EIO;
     const ssize_t n = pread((int)fi->fh, buf, size, offset);
     return n < 0 ? -errno : (int)n;
 }
@@ -117,6 +136,7 @@ static int Read(const char* path, char* buf, size_t size, off_t offset, struct f
 static int Write(const char* path, const char* buf, size_t size, off_t offset,
                  struct fuse_file_info* fi) {
     (void)path;
+    if (Overlaps(&config.badWrites, offset, size)) return -EIO;
     const ssize_t n = pwrite((int)fi->fh, buf, size, offset);
     return n < 0 ? -errno : (int)n;
 }
@@ -196,18 +216,15 @@ static int TakeOwnOptions(int* argc, char** argv) {
     for (int i = 1; i < *argc; ++i) {
         const char* arg = argv[i];
         if (strncmp(arg, "--bad-read=", 11) == 0) {
-            long long first, last;
-            if (config.badCount == MAX_BAD_RANGES ||
-                sscanf(arg + 11, "%lld-%lld", &first, &last) != 2 || first < 0 || last < first) {
-                return 0;
-            }
-            config.badFirst[config.badCount] = first;
-            config.badLast[config.badCount] = last;
-            ++config.badCount;
+            if (!AddRange(&config.badReads, arg + 11)) return 0;
+        } else if (strncmp(arg, "--bad-write=", 12) == 0) {
+            if (!AddRange(&config.badWrites, arg + 12)) return 0;
         } else if (strcmp(arg, "--bad-fsync") == 0) {
             config.badFsync = 1;
         } else if (strcmp(arg, "--deny-unlink") == 0) {
             config.denyUnlink = 1;
+        } else if (strcmp(arg, "--write-back") == 0) {
+            config.writeBack = 1;
         } else {
             argv[kept++] = argv[i];
         }
@@ -221,7 +238,8 @@ int main(int argc, char** argv) {
     if (!TakeOwnOptions(&argc, argv) || argc < 3 || !realpath(argv[1], config.backing)) {
         fprintf(stderr,
                 "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
-                "[--bad-fsync] [--deny-unlink] [FUSE options]\n",
+                "[--bad-write=FIRST-LAST]... [--bad-fsync] [--deny-unlink] [--write-back] "
+                "[FUSE options]\n",
                 argv[0]);
         return 2;
     }

@@ -134,29 +134,52 @@ void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount() {
 }
 
 void DamagedMediaTest::failingFlushIsAWriteFailure_data() {
+    QTest::addColumn<QStringList>("faults");
     QTest::addColumn<int>("size");
+    QTest::addColumn<int>("olderPartial");  // -1: none
+    QTest::addColumn<QStringList>("status");
     QTest::addColumn<int>("partialSize");
-    QTest::newRow("when the file is finished") << 300 << 300;
-    QTest::newRow("at the refresh point") << 2000 << 512;
+    QTest::addColumn<bool>("dataKept");  // false: the device lost what it did not take
+    const QStringList failed = {"{name}", "Error: can't write!"};
+    QTest::newRow("the flush when the file is finished")
+        << QStringList{"--bad-fsync"} << 300 << -1 << failed << 300 << true;
+    QTest::newRow("a write lost when the cache writes it back")
+        << QStringList{"--write-back", "--bad-write=0-0"} << 2000 << -1 << failed << 512 << false;
+    QTest::newRow("the flush of a refresh point that shortens the file")
+        << QStringList{"--bad-fsync", "--deny-unlink"} << 2000 << 3000
+        << QStringList{"{partial} существует!", "Перезаписываем {name}", "Error: can't write!"}
+        << 512 << true;
 }
 
 // The device does not take the data: no rename, no "copied", the partial file and the job
 // stay, and the run stops.
 void DamagedMediaTest::failingFlushIsAWriteFailure() {
+    QFETCH(QStringList, faults);
     QFETCH(int, size);
+    QFETCH(int, olderPartial);
+    QFETCH(QStringList, status);
     QFETCH(int, partialSize);
+    QFETCH(bool, dataKept);
     FaultRig rig;
-    if (!rig.Mount({"--bad-fsync"})) QSKIP(qPrintable(rig.mount->error()));
+    if (olderPartial >= 0)
+        WriteTestFile(rig.backing + "/source.bin.pt", PatternBytes(olderPartial, 2));
+    if (!rig.Mount(faults)) QSKIP(qPrintable(rig.mount->error()));
+    rig.options.DA = kActionRewrite;
     const QString source = rig.env.makeFolder("src") + "/source.bin";
     WriteTestFile(source, PatternBytes(size, 1));
     const QString target = rig.mnt + "/source.bin";
     rig.Copy(source, target);
 
-    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin", "Error: can't write!"}));
+    for (QString& line : status) {
+        line.replace("{name}", "source.bin");
+        line.replace("{partial}", target + ".pt");
+    }
+    QCOMPARE(rig.host.statusLines, status);
     QVERIFY(rig.state.errorBreak);
     QVERIFY(rig.state.breakFlag);
     QVERIFY(rig.state.lastError > 0);
-    QCOMPARE(ReadTestFile(target + ".pt"), PatternBytes(size, 1).left(partialSize));
+    QCOMPARE(QFileInfo(target + ".pt").size(), qint64(partialSize));
+    if (dataKept) QCOMPARE(ReadTestFile(target + ".pt"), PatternBytes(size, 1).left(partialSize));
     QCOMPARE(platform::FileState(target), -1);
     QVERIFY(rig.host.removed.isEmpty());
     QVERIFY(rig.JobPending(source));
