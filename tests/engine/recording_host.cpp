@@ -43,6 +43,11 @@ void RecordingHost::InternalErrorExit() {
     internalError = true;
 }
 
+void CopyRig::UseBlockSize(qint32 blockSize) {
+    state.blockSize = blockSize;
+    state.refreshInterval = RefreshIntervalFor(blockSize);
+}
+
 void CopyRig::Copy(const QString& source, const QString& target) {
     store.RecordPendingJob(source, target);
     engine.CopyOneFile(source, target, kRow);

@@ -59,6 +59,8 @@ struct CopyRig {
     RecordingHost host;
     CopyEngine engine{state, options, store, host};
 
+    // Sets the block size with its refresh interval, as the block-size commands do.
+    void UseBlockSize(qint32 blockSize);
     // Records the job as the copy run does before it copies, then copies it with row kRow.
     void Copy(const QString& source, const QString& target);
     // True when the store still holds a job for source.

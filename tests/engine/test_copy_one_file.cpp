@@ -39,11 +39,6 @@ QStringList Expanded(const QStringList& lines, const JobPaths& job) {
     return out;
 }
 
-void UseBlockSize(CopyRig& rig, qint32 blockSize) {
-    rig.state.blockSize = blockSize;
-    rig.state.refreshInterval = RefreshIntervalFor(blockSize);
-}
-
 void Truncate(const QString& path, qint64 size) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
@@ -149,7 +144,7 @@ void CopyOneFileTest::resumeRuleAndBlockLayout() {
     QFETCH(QString, outcome);
 
     CopyRig rig;
-    UseBlockSize(rig, blockSize);
+    rig.UseBlockSize(blockSize);
     rig.options.DA = qint16(da);
     const JobPaths job = PathsFor(rig, "file.bin");
     const QByteArray source = PatternBytes(sourceSize, 1);

@@ -73,8 +73,7 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros() {
     const QByteArray data = PatternBytes(size, 1);
     WriteTestFile(rig.backing + "/source.bin", data);
     if (!rig.Mount(BadReads(badRanges))) QSKIP(qPrintable(rig.mount->error()));
-    rig.state.blockSize = blockSize;
-    rig.state.refreshInterval = RefreshIntervalFor(blockSize);
+    rig.UseBlockSize(blockSize);
     const QString source = rig.mnt + "/source.bin";
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(source, target);
@@ -113,8 +112,7 @@ void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount() {
     WriteTestFile(rig.backing + "/source.bin", data);
     if (!rig.Mount(BadReads({badRange}))) QSKIP(qPrintable(rig.mount->error()));
     rig.options.DEE = true;
-    rig.state.blockSize = blockSize;
-    rig.state.refreshInterval = RefreshIntervalFor(blockSize);
+    rig.UseBlockSize(blockSize);
     const QString source = rig.mnt + "/source.bin";
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(source, target);

@@ -101,8 +101,7 @@ void WriteFailuresTest::diskFullAtTheLastBlock() {
     TmpfsMount disk(small, "size=64k");
     if (!disk.mounted()) QSKIP(qPrintable(disk.error()));
     FillLeaving(small, 8192);
-    rig.state.blockSize = 4096;
-    rig.state.refreshInterval = RefreshIntervalFor(4096);
+    rig.UseBlockSize(4096);
     const QString source = rig.env.makeFolder("src") + "/edge.bin";
     WriteTestFile(source, PatternBytes(8192 + 100, 1));
     const QString target = small + "/edge.bin";
@@ -127,8 +126,7 @@ void WriteFailuresTest::otherWriteFailureStopsTheCopy() {
     WriteTestFile(source, PatternBytes(65536, 1));
     rig.store.RecordPendingJob(source, QString());
     const QString target = rig.env.makeFolder("dst") + "/large.bin";
-    rig.state.blockSize = 4096;
-    rig.state.refreshInterval = RefreshIntervalFor(4096);
+    rig.UseBlockSize(4096);
     {
         FileSizeLimit limit(16384);
         rig.engine.CopyOneFile(source, target, kRow);
