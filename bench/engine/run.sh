@@ -1,0 +1,17 @@
+#!/bin/sh
+# The single-file copy of a 1 GiB file against dd, cp and the bare loop of its calls.
+# The files go to a folder on a real disk: $TMPDIR when it is not a tmpfs, else
+# build-bench-tmp in the repository. Runs: the first argument, 3 by default; size in MiB:
+# the second, 1024 by default. Expects the program in $FM_BIN_DIR (bench/run.sh sets
+# it), else in build/bin.
+set -e
+here="$(cd "$(dirname "$0")" && pwd)"
+bin="${FM_BIN_DIR:-$here/../../build/bin}"
+folder="$here/../../build-bench-tmp"
+if [ -n "$TMPDIR" ] && [ "$(stat -f -c %T "$TMPDIR")" != "tmpfs" ]; then
+  folder="$TMPDIR/ferrymax-bench"
+fi
+status=0
+"$bin/bench_copy" "$folder" "${1:-3}" "${2:-1024}" || status=$?
+rm -rf "$folder"
+exit $status
