@@ -5,15 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace platform {
 namespace {
 
-QByteArray Native(const QString& path) { return EncodeFileName(path); }
+QByteArray Native(const QString& path) {
+    return EncodeFileName(path);
+}
 
 // Takes an advisory lock on the whole file for this open file description. Write locks
 // need a descriptor open for writing, so a read-only open takes the shared lock, which
@@ -30,9 +32,15 @@ bool LockWhole(int fd, short type) {
 int OpenFlags(Access access, Disposition disposition) {
     int flags = O_CLOEXEC;
     switch (access) {
-        case Access::Read: flags |= O_RDONLY; break;
-        case Access::Write: flags |= O_WRONLY; break;
-        case Access::ReadWrite: flags |= O_RDWR; break;
+        case Access::Read:
+            flags |= O_RDONLY;
+            break;
+        case Access::Write:
+            flags |= O_WRONLY;
+            break;
+        case Access::ReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
     return flags;
@@ -42,27 +50,41 @@ int OpenFlags(Access access, Disposition disposition) {
 
 int ErrorFromErrno(int err) {
     switch (err) {
-        case 0: return kErrNone;
-        case ENOENT: return kErrFileNotFound;
-        case ENOTDIR: return kErrPathNotFound;
+        case 0:
+            return kErrNone;
+        case ENOENT:
+            return kErrFileNotFound;
+        case ENOTDIR:
+            return kErrPathNotFound;
         case ENOSPC:
-        case EDQUOT: return kErrDiskFull;
+        case EDQUOT:
+            return kErrDiskFull;
         case ENXIO:
         case ENODEV:
-        case ENOMEDIUM: return kErrNotReady;
-        case EEXIST: return kErrAlreadyExists;
+        case ENOMEDIUM:
+            return kErrNotReady;
+        case EEXIST:
+            return kErrAlreadyExists;
         case EACCES:
         case EPERM:
         case EBUSY:
         case ETXTBSY:
-        case EAGAIN: return kErrAccessDenied;  // EAGAIN: a conflicting lock
-        case EIO: return 23;                   // data error, as a bad sector reports it
-        case EISDIR: return 5;
-        case EBADF: return 6;
-        case EROFS: return 19;
-        case ENAMETOOLONG: return 206;
-        case EFBIG: return 223;
-        default: return 10000 + err;
+        case EAGAIN:
+            return kErrAccessDenied;  // EAGAIN: a conflicting lock
+        case EIO:
+            return 23;  // data error, as a bad sector reports it
+        case EISDIR:
+            return 5;
+        case EBADF:
+            return 6;
+        case EROFS:
+            return 19;
+        case ENAMETOOLONG:
+            return 206;
+        case EFBIG:
+            return 223;
+        default:
+            return 10000 + err;
     }
 }
 
@@ -122,19 +144,24 @@ std::int64_t JoinOffset(std::int32_t high, std::int32_t low) {
     return std::int64_t(joined);
 }
 
-int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::int32_t count,
-           std::int32_t* done) {
-    std::int64_t offset = JoinOffset(high, low);
+namespace {
+
+// Moves count bytes at the joined offset with pread or pwrite, repeating short transfers.
+// A read that meets the end of the file stops without an error; a write that makes no
+// progress means the device takes nothing more.
+template <typename Buffer, typename Transfer>
+int TransferAt(Handle& h, std::int32_t high, std::int32_t low, Buffer buffer, std::int32_t count,
+               std::int32_t* done, Transfer transfer, int errorWhenStuck) {
+    const std::int64_t offset = JoinOffset(high, low);
     std::int32_t moved = 0;
-    int error = kErrNone;
-    if (h.fd < 0) error = ErrorFromErrno(EBADF);
+    int error = h.fd < 0 ? ErrorFromErrno(EBADF) : kErrNone;
     while (error == kErrNone && moved < count) {
-        const ssize_t n = ::pread(h.fd, buffer + moved, size_t(count - moved), offset + moved);
+        const ssize_t n = transfer(h.fd, buffer + moved, size_t(count - moved), offset + moved);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            error = ErrorFromErrno(errno);
+            if (errno != EINTR) error = ErrorFromErrno(errno);
         } else if (n == 0) {
-            break;  // end of file
+            error = errorWhenStuck;
+            break;
         } else {
             moved += std::int32_t(n);
         }
@@ -142,31 +169,23 @@ int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::in
     h.position = offset + moved;
     if (done) *done = moved;
     return error;
+}
+
+}  // namespace
+
+int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::int32_t count,
+           std::int32_t* done) {
+    return TransferAt(h, high, low, buffer, count, done, ::pread, kErrNone);
 }
 
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
             std::int32_t* done) {
-    std::int64_t offset = JoinOffset(high, low);
-    std::int32_t moved = 0;
-    int error = kErrNone;
-    if (h.fd < 0) error = ErrorFromErrno(EBADF);
-    while (error == kErrNone && moved < count) {
-        const ssize_t n = ::pwrite(h.fd, buffer + moved, size_t(count - moved), offset + moved);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = ErrorFromErrno(errno);
-        } else if (n == 0) {
-            error = kErrDiskFull;  // no progress: the device takes nothing more
-        } else {
-            moved += std::int32_t(n);
-        }
-    }
-    h.position = offset + moved;
-    if (done) *done = moved;
-    return error;
+    return TransferAt(h, high, low, buffer, count, done, ::pwrite, kErrDiskFull);
 }
 
-void Seek(Handle& h, std::int64_t offset) { h.position = offset; }
+void Seek(Handle& h, std::int64_t offset) {
+    h.position = offset;
+}
 
 int SetEndOfFile(Handle& h) {
     if (h.fd < 0) return ErrorFromErrno(EBADF);
