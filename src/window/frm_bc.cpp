@@ -126,6 +126,7 @@ FrmBC::FrmBC(const AppContext& context, PendingJobStore& store, QWidget* parent)
     ConnectCommands();
     ConnectJobList();
     ConnectFolderCommands();
+    BindCopyRun();
     WatchBlockSizeKey();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -303,13 +304,6 @@ void FrmBC::FillSystemFolderMenu() {
 void FrmBC::RestoreJobList() {
     jobs_->RestoreJobList();
 }
-
-// The tray icon of the "Minimize to tray" option.
-void FrmBC::AddTrayIcon() {}
-void FrmBC::RemoveTrayIcon() {}
-
-// The copy run of the ticked jobs (the Copy button, Enter in the target box).
-void FrmBC::CopyRun() {}
 
 void FrmBC::SelectStartBlockSize() {
     const int position = BlockSizePosition(StartBlockSizeText(settings_, NewBlock));

@@ -24,6 +24,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class TrayIcon;
+class WindowCopyHost;
 
 // The main window: source browser, job list, target box, Copy and Add buttons, status
 // line with its progress bar, the menus and the hidden panels of the waiting game.
@@ -49,6 +51,13 @@ class FrmBC : public QMainWindow, public StatusLine {
     void dockable(bool on);
     // 1: always on top; 2: not on top; any other value: on top as the OnTop option says.
     void ontopf(int mode);
+
+    // The tray icon: the tip during a copy (nothing while "Minimize to tray" is off), and
+    // the window brought back, normal size and in front of the others, by a click on it.
+    void RefreshIcon(const QString& text);
+    void RestoreFromTray();
+    TrayIcon& trayIcon() { return *tray_; }
+
     // Block size and refresh interval of the item at position 1..6 of "Block size".
     void SelectBlockSize(int position);
     void LoadSettings();
@@ -97,6 +106,8 @@ class FrmBC : public QMainWindow, public StatusLine {
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Minimising hides the window while it has an icon in the tray.
+    void changeEvent(QEvent* event) override;
 
   private:
     // Building the window.
@@ -137,6 +148,12 @@ class FrmBC : public QMainWindow, public StatusLine {
     // The unload: the copy stops, the settings are saved, the program ends.
     void Unload();
 
+    // The copy run, the speed tick, the speed-limit and Top 5 commands and the tray icon.
+    friend class WindowCopyHost;
+    void BindCopyRun();
+    void SetSpeedLimit();
+    void ShowTop5();
+
     // Option commands.
     void ApplyHiddenFiles();
     void SetDefaultAction(int action);
@@ -173,6 +190,9 @@ class FrmBC : public QMainWindow, public StatusLine {
     SpeedRecords speedRecords_;
     JobList* jobs_;
     std::function<void()> programEnd_;
+    WindowCopyHost* copyHost_ = nullptr;
+    TrayIcon* tray_ = nullptr;
+    bool restoringFromTray = false;
 
     // Controls, named as the window's design names them.
     DriveList* Drive1 = nullptr;

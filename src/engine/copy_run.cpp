@@ -1,0 +1,169 @@
+#include "engine/copy_run.h"
+
+#include "app/options.h"
+#include "app/path_helpers.h"
+#include "app/settings.h"
+#include "app/status_log.h"
+#include "engine/copy_state.h"
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "platform/file_api.h"
+
+#include <QStringList>
+
+namespace {
+
+bool ClimbsUp(const QString& subFolder) {
+    return subFolder.split('/').contains("..");
+}
+
+}  // namespace
+
+void MakeFolderPath(const QString& path) {
+    const QString levels = WithTrailingSlash(path);
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (levels[i] != '/') continue;
+        const QString level = levels.left(i);
+        if (!level.isEmpty()) platform::CreateFolder(level);
+    }
+}
+
+JobEntry ReadJobEntry(const QString& text, const QString& targetFolder) {
+    JobEntry entry;
+    entry.text = text;
+    const QString separator = QString::fromLatin1(PendingJobStore::kSubFolderSeparator);
+    const qsizetype at = text.indexOf(separator);
+    if (at >= 0) {
+        const QString subFolder = text.mid(at + separator.size());
+        entry.source = text.left(at);
+        entry.subTarget = WithTrailingSlash(targetFolder) + subFolder;
+        entry.leavesTargetFolder = ClimbsUp(subFolder);
+    } else {
+        entry.source = text;
+    }
+    entry.name = FileNameOf(entry.source);
+    return entry;
+}
+
+CopyRun::CopyRun(const Parts& parts)
+    : state_(parts.state),
+      options_(parts.options),
+      store_(parts.store),
+      jobs_(parts.jobs),
+      log_(parts.log),
+      copyHost_(parts.copyHost),
+      host_(parts.runHost),
+      engine_(parts.state, parts.options, parts.store, parts.copyHost) {}
+
+void CopyRun::Run() {
+    if (options_.GameInvitations) host_.SetInvitationTimerOn(true);
+    if (host_.FolderMode() && !host_.ScanFolders()) {
+        host_.SetInvitationTimerOn(false);
+        return;
+    }
+    if (running_) {
+        // A click during one of the run's yields: the running copy stops at its next check.
+        state_.breakFlag = true;
+        host_.SetInvitationTimerOn(false);
+        return;
+    }
+    const bool listShown = host_.JobListShown();
+    host_.SetStatusCaption(QString());
+    MakeFolderPath(host_.TargetFolderText());
+    if (!listShown) host_.AddSelectedFiles();
+    state_.defaultActionAll = kActionAsk;  // a "for all" answer lasts one run
+    if (host_.TargetFolderText().isEmpty()) host_.SetTargetFolderText(DefaultTargetFolder());
+
+    const bool started = CopyTickedRows();
+    host_.SetSpeedLimitIndicatorVisible(false);
+    if (started)
+        EndRun();
+    else
+        host_.SetStatusCaption("Нет выбранных файлов!");
+    host_.SetInvitationTimerOn(false);
+}
+
+bool CopyRun::CopyTickedRows() {
+    bool started = false;
+    int i = 0;
+    // The rows are counted anew every time: the list may change while the copies yield.
+    while (i < jobs_.count()) {
+        if (!jobs_.isTicked(i)) {
+            ++i;
+            continue;
+        }
+        if (!started) StartRun();
+        state_.breakFlag = false;
+        const bool goOn = CopyRow(i);
+        started = true;
+        if (!goOn || state_.breakFlag) break;
+        // The row just handled is now removed (copied) or unticked (skipped or refused);
+        // a row that stays ticked has stopped the run. So the scan starts again at the top.
+        i = 0;
+    }
+    return started;
+}
+
+void CopyRun::StartRun() {
+    log_.ReportText().clear();
+    host_.dockable(true);
+    host_.SetMenusEnabled(false);
+    host_.ShowStopCaption();
+    running_ = true;
+    host_.SetAddButtonEnabled(false);
+    host_.SetTargetBoxEnabled(false);
+    host_.SetSpeedLimitIndicatorVisible(state_.speedLimit > 0);
+    host_.SaveSettings();
+    host_.SetSpeedTickOn(true);
+}
+
+bool CopyRun::CopyRow(int index) {
+    const RowRef ref = jobs_.refAt(index);
+    const JobEntry entry = ReadJobEntry(jobs_.textAt(index), host_.TargetFolderText());
+    if (entry.name.isEmpty()) {
+        // No file name: nothing to copy, and nothing to say about it.
+        jobs_.setTicked(index, false);
+        return true;
+    }
+    if (entry.leavesTargetFolder) {
+        copyHost_.ShowStatus("Не могу записать в " + entry.subTarget);
+        jobs_.setTicked(index, false);
+        return true;
+    }
+    return CopyEntry(entry, ref);
+}
+
+bool CopyRun::CopyEntry(const JobEntry& entry, RowRef ref) {
+    // The pending job gets its target the first time a run reaches it: the target folder
+    // and the file name, also for an entry that is copied into a sub-folder.
+    const QString folderTarget = WithTrailingSlash(host_.TargetFolderText()) + entry.name;
+    store_.RecordPendingJob(entry.text, folderTarget);
+    host_.SetStatusCaption("Please wait...");
+    copyHost_.Yield();
+    // The entry is known by its ref, so what follows concerns this entry only. A row the
+    // user removed meanwhile is no job any more: it is not copied. A row's text never
+    // changes, so the target comes from the reading above.
+    if (jobs_.rowOf(ref) < 0) return true;
+    QString target = WithTrailingSlash(host_.TargetFolderText()) + entry.name;
+    if (!entry.subTarget.isEmpty()) {
+        MakeFolderPath(entry.subTarget);
+        target = entry.subTarget + entry.name;
+    }
+    engine_.CopyOneFile(entry.source, target, ref);
+    if (state_.lastError == platform::kErrDiskFull) return false;
+    state_.lastError = 0;
+    return true;
+}
+
+void CopyRun::EndRun() {
+    jobs_.UpdateJobCount();
+    host_.RestoreCopyCaption();
+    running_ = false;
+    if (!host_.JobListShown()) host_.SetAddButtonEnabled(true);
+    if (jobs_.count() == 0 && !options_.LockDock) host_.dockable(false);
+    host_.SetMenusEnabled(true);
+    host_.SetTargetBoxEnabled(true);
+    host_.SetSpeedTickOn(false);
+    host_.ResetTrayTip();
+    if (host_.CloseAfterRun()) host_.EndProgram();
+}

@@ -1,0 +1,116 @@
+#include "frm_ex.h"
+
+#include "app/options.h"
+#include "app/path_helpers.h"
+#include "engine/block_transfer.h"
+#include "engine/copy_state.h"
+#include "window/language_ru.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWidth = 438;
+constexpr int kMargin = 8;
+constexpr int kButtonWidth = 136;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 7;
+constexpr int kButtonsTop = 104;
+
+enum TargetAction : qint32 { kSkip = 0, kRewrite = 1, kResume = 2 };
+
+// "path - 3000000 байт": the size as a plain whole number.
+QString SizeLine(const QString& path, double size) {
+    return path + " - " + QString::number(size, 'f', 0) + " " + "байт";
+}
+
+QLabel* TwoLineLabel(QWidget* parent, const char* name, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(kMargin, top, kWidth - 2 * kMargin, 2 * label->fontMetrics().lineSpacing());
+    return label;
+}
+
+}  // namespace
+
+FrmEx::FrmEx(CopyState& state, QWidget* owner) : FixedToolDialog(owner), state_(state) {
+    EnableCommonControls();
+    BuildControls();
+    Load();
+}
+
+void FrmEx::Ask(QWidget* owner, CopyState& state) {
+    FrmEx dialog(state, owner);
+    dialog.exec();
+}
+
+void FrmEx::BuildControls() {
+    setObjectName("frmEx");
+    setWindowTitle("File with such name found on target folder");
+    setWindowModality(Qt::ApplicationModal);
+
+    Label1_ = new QLabel("File coincidence detected!", this);
+    Label1_->setObjectName("Label1");
+    QFont bold = Label1_->font();
+    bold.setBold(true);
+    Label1_->setFont(bold);
+    Label1_->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, 20);
+    Label2_ = TwoLineLabel(this, "Label2", 34);
+    Label3_ = TwoLineLabel(this, "Label3", 68);
+
+    connect(MakeButton("Command1", "Rewrite", 0, 0), &QPushButton::clicked, this,
+            [this] { Answer(kRewrite, kActionAsk); });
+    connect(MakeButton("Command2", "Resume", 1, 0), &QPushButton::clicked, this,
+            [this] { Answer(kResume, kActionAsk); });
+    connect(MakeButton("Command3", "Skip", 2, 0), &QPushButton::clicked, this,
+            [this] { Answer(kSkip, kActionAsk); });
+    connect(MakeButton("Command6", "Rewrite all", 0, 1), &QPushButton::clicked, this,
+            [this] { Answer(kRewrite, kActionRewrite); });
+    connect(MakeButton("Command5", "Resume all", 1, 1), &QPushButton::clicked, this,
+            [this] { Answer(kResume, kActionResume); });
+    connect(MakeButton("Command4", "Skip all", 2, 1), &QPushButton::clicked, this,
+            [this] { Answer(kSkip, kActionSkip); });
+
+    setFixedSize(kWidth, kButtonsTop + 2 * kButtonHeight + kButtonGap + kMargin + 4);
+}
+
+QPushButton* FrmEx::MakeButton(const char* name, const QString& caption, int column, int line) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    // No default button: Enter must not answer for the user.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    const int left = kMargin + column * (kButtonWidth + kButtonGap);
+    const int top = kButtonsTop + line * (kButtonHeight + kButtonGap);
+    button->setGeometry(left, top, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+void FrmEx::Load() {
+    ApplyLanguage(kExistingTargetTarget, this);
+    MeasureForResume(state_);
+    Label2_->setText(SizeLine(state_.dialogSource, state_.dialogSourceSize));
+    Label3_->setText(SizeLine(state_.dialogPartial, state_.partialSize));
+    // A long path may not fit in two lines; the tooltip shows all of it.
+    Label2_->setToolTip(Label2_->text());
+    Label3_->setToolTip(Label3_->text());
+}
+
+void FrmEx::Answer(qint32 action, qint16 forAll) {
+    if (forAll != kActionAsk) state_.defaultActionAll = forAll;
+    state_.targetAction = action;
+    accept();
+}
+
+void FrmEx::keyPressEvent(QKeyEvent* event) {
+    // Esc is no answer: only a button, or the close box, ends the question.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    FixedToolDialog::keyPressEvent(event);
+}

@@ -1,0 +1,644 @@
+#include "app/options.h"
+#include "app/path_helpers.h"
+#include "app/settings.h"
+#include "app/status_log.h"
+#include "engine/copy_run.h"
+#include "jobs/job_list.h"
+#include "mounts.h"
+#include "recording_host.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+// The window as the copy run sees it, over a real job list and status log: the copy's
+// row calls act on the list, and the window's run state is kept as the controls would
+// show it.
+class RunHost : public RecordingHost, public CopyRunHost {
+  public:
+    RunHost(JobList& jobs, StatusLog& log) : jobs_(jobs), log_(log) {}
+
+    QString target;
+    QString caption;  // the status line's caption
+    bool listShown = true;
+    bool menusEnabled = true;
+    bool menusEverDisabled = false;
+    bool stopShown = false;
+    bool addEnabled = true;
+    bool boxEnabled = true;
+    bool indicatorVisible = false;
+    bool tickOn = false;
+    bool invitationOn = false;
+    bool folderMode = false;
+    bool scanBroken = false;
+    bool closeAfterRun = false;
+    int scans = 0;
+    int selectedAdds = 0;
+    int settingsSaves = 0;
+    int tipResets = 0;
+    int programEnds = 0;
+    QList<bool> modes;  // every dockable call
+
+    void ShowStatus(const QString& text) override {
+        log_.ShowStatus(text);
+        caption = text;
+        RecordingHost::ShowStatus(text);
+    }
+    void UntickEntry(RowRef row) override {
+        RecordingHost::UntickEntry(row);
+        jobs_.setTicked(jobs_.rowOf(row), false);
+    }
+    void RemoveEntry(RowRef row) override {
+        RecordingHost::RemoveEntry(row);
+        jobs_.removeRowAt(jobs_.rowOf(row));
+    }
+
+    bool FolderMode() const override { return folderMode; }
+    bool ScanFolders() override {
+        ++scans;
+        return !scanBroken;
+    }
+    bool JobListShown() const override { return listShown; }
+    void dockable(bool on) override {
+        listShown = on;
+        modes << on;
+    }
+    void AddSelectedFiles() override { ++selectedAdds; }
+    void SetStatusCaption(const QString& text) override { caption = text; }
+    QString TargetFolderText() const override { return target; }
+    void SetTargetFolderText(const QString& text) override { target = text; }
+    void SetMenusEnabled(bool enabled) override {
+        menusEnabled = enabled;
+        menusEverDisabled |= !enabled;
+    }
+    void ShowStopCaption() override { stopShown = true; }
+    void RestoreCopyCaption() override { stopShown = false; }
+    void SetAddButtonEnabled(bool enabled) override { addEnabled = enabled; }
+    void SetTargetBoxEnabled(bool enabled) override { boxEnabled = enabled; }
+    void SetSpeedLimitIndicatorVisible(bool visible) override { indicatorVisible = visible; }
+    void SetSpeedTickOn(bool on) override { tickOn = on; }
+    void SetInvitationTimerOn(bool on) override { invitationOn = on; }
+    void SaveSettings() override { ++settingsSaves; }
+    void ResetTrayTip() override { ++tipResets; }
+    bool CloseAfterRun() const override { return closeAfterRun; }
+    void EndProgram() override { ++programEnds; }
+
+  private:
+    JobList& jobs_;
+    StatusLog& log_;
+};
+
+// A copy run over a job list, with sources in "src" and the target folder "out".
+struct RunRig {
+    TestEnv env;
+    QString src = env.makeFolder("src");
+    QString out = env.root() + "/out";
+    CopyState state;
+    Options options;
+    PendingJobStore store{env.dataHome() + "transact.fmdspec"};
+    JobList jobs{store};
+    StatusLog log;
+    RunHost host{jobs, log};
+    CopyRun run{{state, options, store, jobs, log, host, host}};
+
+    RunRig() { host.target = out; }
+
+    // A source file of size bytes, and its ticked row at the end of the list.
+    QString AddSource(const QString& name, qint64 size, const QString& subFolder = QString()) {
+        const QString path = src + "/" + name;
+        WriteTestFile(path, PatternBytes(size, quint32(name.size() + size)));
+        AddRow(subFolder.isEmpty() ? path : path + "  \\" + subFolder);
+        return path;
+    }
+    void AddRow(const QString& text) { jobs.AddJob(text, -1, JobList::AddTicked); }
+    QStringList Texts() const {
+        QStringList texts;
+        for (int i = 0; i < jobs.count(); ++i) texts << jobs.textAt(i);
+        return texts;
+    }
+    bool Pending(const QString& source) {
+        store.LoadPendingJobs();
+        return store.FindMatch(source) > 0;
+    }
+};
+
+bool SameBytes(const QString& a, const QString& b) {
+    return QFileInfo::exists(a) && QFileInfo::exists(b) && ReadTestFile(a) == ReadTestFile(b);
+}
+
+}  // namespace
+
+class TestCopyRun : public QObject {
+    Q_OBJECT
+  private slots:
+    void makeFolderPathCreatesEveryLevel();
+    void readJobEntry_data();
+    void readJobEntry();
+    void copiesTickedRowsTopToBottom();
+    void showsTheRunWhileCopying();
+    void skippedRowStaysUnticked();
+    void stopDuringSecondFile();
+    void skipAllLastsOneRun();
+    void noTickedRow();
+    void rowRemovedDuringYieldIsNotCopied();
+    void rowsInsertedDuringCopyKeepTheRightEntry();
+    void closeAfterRunEndsTheProgram_data();
+    void closeAfterRunEndsTheProgram();
+    void dockModeAtTheEnd_data();
+    void dockModeAtTheEnd();
+    void subFolderEntry();
+    void subFolderClimbingOutIsRefused();
+    void emptyTargetBoxTakesTheDefault();
+    void sourceWithoutFileName();
+    void folderModeScansFirst();
+    void targetFolderCannotBeCreated();
+    void targetPathNamesAFolder();
+    void sourcesVanishBeforeTheirCopy();
+    void fullDiskEndsTheRun();
+};
+
+void TestCopyRun::makeFolderPathCreatesEveryLevel() {
+    TestEnv env;
+    const QString deep = env.root() + "/a/b c/d";
+    MakeFolderPath(deep);
+    QVERIFY(QFileInfo(deep).isDir());
+    // Existing levels, a trailing "/" and an empty text are no errors.
+    MakeFolderPath(deep + "/");
+    MakeFolderPath(QString());
+    QVERIFY(QFileInfo(deep).isDir());
+}
+
+void TestCopyRun::readJobEntry_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("subTarget");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("plain") << "/d/x.txt"
+                           << "/d/x.txt"
+                           << "x.txt"
+                           << "" << false;
+    QTest::newRow("sub-folder") << "/d/x.txt  \\photos/2004/"
+                                << "/d/x.txt"
+                                << "x.txt"
+                                << "/out/photos/2004/" << false;
+    QTest::newRow("empty sub-folder") << "/d/x.txt  \\"
+                                      << "/d/x.txt"
+                                      << "x.txt"
+                                      << "/out/" << false;
+    QTest::newRow("no file name") << "/d/"
+                                  << "/d/"
+                                  << ""
+                                  << "" << false;
+    QTest::newRow("climbing out") << "/d/x  \\a/../../etc/"
+                                  << "/d/x"
+                                  << "x"
+                                  << "/out/a/../../etc/" << true;
+    QTest::newRow("dots in names") << "/d/x  \\a..b/...c/"
+                                   << "/d/x"
+                                   << "x"
+                                   << "/out/a..b/...c/" << false;
+}
+
+void TestCopyRun::readJobEntry() {
+    QFETCH(QString, text);
+    const JobEntry entry = ReadJobEntry(text, "/out");
+    QCOMPARE(entry.text, text);
+    QTEST(entry.source, "source");
+    QTEST(entry.name, "name");
+    QTEST(entry.subTarget, "subTarget");
+    QTEST(entry.leavesTargetFolder, "leaves");
+}
+
+void TestCopyRun::copiesTickedRowsTopToBottom() {
+    RunRig rig;
+    const QString a = rig.AddSource("a.bin", 3000);
+    rig.AddRow(rig.src + "/unticked.bin");
+    rig.jobs.setTicked(1, false);
+    const QString b = rig.AddSource("b.bin", 0);
+    const QString c = rig.AddSource("c.bin", 70000);
+    rig.log.ReportText() = "earlier run\r\n";
+    QStringList started;
+    rig.host.onStatus = [&](const QString& line) {
+        if (line.endsWith(".bin")) started << line;
+    };
+
+    rig.run.Run();
+
+    QCOMPARE(started, QStringList({"a.bin", "b.bin", "c.bin"}));
+    for (const QString& source : {a, b, c}) {
+        QVERIFY(SameBytes(source, rig.out + "/" + FileNameOf(source)));
+        QVERIFY(!rig.Pending(source));
+    }
+    QCOMPARE(rig.Texts(), QStringList{rig.src + "/unticked.bin"});
+    QCOMPARE(rig.host.statusLines.count("Файл скопирован!"), 3);
+    // The report of this run only.
+    QVERIFY(!rig.log.ReportText().contains("earlier run"));
+    QVERIFY(rig.log.ReportText().contains("Файл скопирован!"));
+    QCOMPARE(rig.host.caption, QString("Файл скопирован!"));
+}
+
+void TestCopyRun::showsTheRunWhileCopying() {
+    RunRig rig;
+    rig.host.listShown = false;
+    rig.state.speedLimit = 1 << 30;
+    rig.AddSource("a.bin", 1000);
+    rig.AddRow(rig.src + "/stays.bin");
+    rig.jobs.setTicked(1, false);
+    bool checked = false;
+    rig.host.onYield = [&](int) {
+        if (checked) return;
+        checked = true;
+        QVERIFY(!rig.host.menusEnabled);
+        QVERIFY(rig.host.stopShown);
+        QVERIFY(!rig.host.addEnabled);
+        QVERIFY(!rig.host.boxEnabled);
+        QVERIFY(rig.host.indicatorVisible);
+        QVERIFY(rig.host.tickOn);
+        QVERIFY(rig.host.listShown);
+        QCOMPARE(rig.host.settingsSaves, 1);
+        QVERIFY(rig.run.running());
+    };
+
+    rig.run.Run();
+
+    QVERIFY(checked);
+    QCOMPARE(rig.host.selectedAdds, 1);  // standard mode at the click
+    QVERIFY(rig.host.menusEnabled);
+    QVERIFY(!rig.host.stopShown);
+    QVERIFY(rig.host.boxEnabled);
+    QVERIFY(!rig.host.indicatorVisible);
+    QVERIFY(!rig.host.tickOn);
+    QVERIFY(!rig.run.running());
+    // A row is left, so the list stays shown and the Add button stays off with it.
+    QVERIFY(rig.host.listShown);
+    QVERIFY(!rig.host.addEnabled);
+    QCOMPARE(rig.host.tipResets, 1);
+}
+
+void TestCopyRun::skippedRowStaysUnticked() {
+    RunRig rig;
+    rig.options.DA = kActionSkip;
+    const QString a = rig.AddSource("a.bin", 2000);
+    const QString b = rig.AddSource("b.bin", 2000);
+    WriteTestFile(rig.out + "/a.bin", "older");
+
+    rig.run.Run();
+
+    QCOMPARE(ReadTestFile(rig.out + "/a.bin"), QByteArray("older"));
+    QVERIFY(SameBytes(b, rig.out + "/b.bin"));
+    QCOMPARE(rig.Texts(), QStringList{a});
+    QVERIFY(!rig.jobs.isTicked(0));
+    QVERIFY(rig.Pending(a));
+}
+
+void TestCopyRun::stopDuringSecondFile() {
+    RunRig rig;
+    const QString a = rig.AddSource("a.bin", 5000);
+    const QString b = rig.AddSource("b.bin", 200000);
+    const QString c = rig.AddSource("c.bin", 5000);
+    // The Copy button pressed again while the second file is under way.
+    rig.host.onYield = [&](int) {
+        if (rig.state.currentFileName == "b.bin" && rig.state.bytesDone > 0) rig.run.Run();
+    };
+
+    rig.run.Run();
+
+    QVERIFY(SameBytes(a, rig.out + "/a.bin"));
+    QVERIFY(QFileInfo(rig.out + "/b.bin.pt").size() > 0);
+    QVERIFY(!QFileInfo::exists(rig.out + "/b.bin"));
+    QVERIFY(!QFileInfo::exists(rig.out + "/c.bin"));
+    QVERIFY(!QFileInfo::exists(rig.out + "/c.bin.pt"));
+    QVERIFY(!rig.host.statusLines.contains("c.bin"));
+    QCOMPARE(rig.host.statusLines.last(), QString("Процесс копирования прерван!"));
+    QCOMPARE(rig.Texts(), QStringList({b, c}));
+    QVERIFY(rig.jobs.isTicked(0));
+    QVERIFY(rig.jobs.isTicked(1));
+    QVERIFY(rig.Pending(b));
+    QVERIFY(!rig.host.stopShown);
+    QVERIFY(rig.host.menusEnabled);
+}
+
+void TestCopyRun::skipAllLastsOneRun() {
+    RunRig rig;
+    QStringList sources;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        sources << rig.AddSource(name, 1000);
+        WriteTestFile(rig.out + "/" + name, "old");
+    }
+    rig.host.answer = [](CopyState& state) {
+        state.defaultActionAll = kActionSkip;
+        state.targetAction = 0;
+    };
+
+    rig.run.Run();
+    QCOMPARE(rig.host.questions, 1);
+    QCOMPARE(rig.Texts(), sources);
+    for (const QString& source : sources)
+        QCOMPARE(ReadTestFile(rig.out + "/" + FileNameOf(source)), QByteArray("old"));
+
+    // The next run asks again.
+    rig.jobs.setTicked(0, true);
+    rig.host.answer = nullptr;
+    rig.run.Run();
+    QCOMPARE(rig.host.questions, 2);
+}
+
+void TestCopyRun::noTickedRow() {
+    RunRig rig;
+    rig.AddRow(rig.src + "/a.bin");
+    rig.jobs.setTicked(0, false);
+    rig.log.ReportText() = "kept\r\n";
+    rig.host.target.clear();
+
+    rig.run.Run();
+
+    QCOMPARE(rig.host.caption, QString("Нет выбранных файлов!"));
+    QCOMPARE(rig.log.ReportText(), QString("kept\r\n"));
+    QVERIFY(!rig.host.menusEverDisabled);
+    QVERIFY(!rig.host.stopShown);
+    QCOMPARE(rig.host.settingsSaves, 0);
+    QCOMPARE(rig.host.tipResets, 0);
+    QVERIFY(rig.host.modes.isEmpty());
+    // The steps before the scan of the rows still ran.
+    QCOMPARE(rig.host.target, DefaultTargetFolder());
+}
+
+void TestCopyRun::rowRemovedDuringYieldIsNotCopied() {
+    RunRig rig;
+    const QString a = rig.AddSource("a.bin", 1000);
+    const QString b = rig.AddSource("b.bin", 1000);
+    // The user deletes the row of a.bin while the run says "Please wait...".
+    rig.host.onYield = [&](int) {
+        if (rig.host.caption == "Please wait..." && rig.jobs.count() == 2 &&
+            rig.jobs.textAt(0) == a)
+            rig.jobs.DeleteFromList(0);
+    };
+
+    rig.run.Run();
+
+    QVERIFY(!QFileInfo::exists(rig.out + "/a.bin"));
+    QVERIFY(!QFileInfo::exists(rig.out + "/a.bin.pt"));
+    QVERIFY(SameBytes(b, rig.out + "/b.bin"));
+    QCOMPARE(rig.jobs.count(), 0);
+}
+
+void TestCopyRun::rowsInsertedDuringCopyKeepTheRightEntry() {
+    RunRig rig;
+    rig.options.DA = kActionSkip;
+    const QString a = rig.AddSource("a.bin", 1000);
+    WriteTestFile(rig.out + "/a.bin", "old");
+    const QString b = rig.AddSource("b.bin", 1000);
+    const QString x = rig.src + "/x.bin";
+    WriteTestFile(x, PatternBytes(500));
+    // While a.bin is copied, a ticked row is put at the top: a.bin is now row 1.
+    rig.host.onYield = [&](int) {
+        if (rig.state.currentFileName == "a.bin" && rig.jobs.count() == 2)
+            rig.jobs.AddJob(x, 0, JobList::AddTicked);
+    };
+
+    rig.run.Run();
+
+    // a.bin was skipped: its own row is unticked, not the one now at its old index, and
+    // the new row is copied like any other.
+    QCOMPARE(rig.Texts(), QStringList{a});
+    QVERIFY(!rig.jobs.isTicked(0));
+    QVERIFY(SameBytes(x, rig.out + "/x.bin"));
+    QVERIFY(SameBytes(b, rig.out + "/b.bin"));
+    QCOMPARE(ReadTestFile(rig.out + "/a.bin"), QByteArray("old"));
+}
+
+void TestCopyRun::closeAfterRunEndsTheProgram_data() {
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<int>("ends");
+    QTest::newRow("copied") << true << true << 1;
+    QTest::newRow("every file failed") << false << true << 1;
+    QTest::newRow("no ticked row") << true << false << 0;
+}
+
+void TestCopyRun::closeAfterRunEndsTheProgram() {
+    QFETCH(bool, sourceExists);
+    QFETCH(bool, ticked);
+    RunRig rig;
+    rig.host.closeAfterRun = true;
+    if (sourceExists)
+        rig.AddSource("a.bin", 100);
+    else
+        rig.AddRow(rig.src + "/missing.bin");
+    rig.jobs.setTicked(0, ticked);
+    rig.run.Run();
+    QTEST(rig.host.programEnds, "ends");
+    if (ticked) QVERIFY(rig.host.menusEnabled);
+}
+
+void TestCopyRun::dockModeAtTheEnd_data() {
+    QTest::addColumn<bool>("lockDock");
+    QTest::addColumn<bool>("rowLeft");
+    QTest::addColumn<bool>("listShown");
+    QTest::newRow("list emptied") << false << false << false;
+    QTest::newRow("list emptied, dock mode locked") << true << false << true;
+    QTest::newRow("a row left") << false << true << true;
+}
+
+void TestCopyRun::dockModeAtTheEnd() {
+    QFETCH(bool, lockDock);
+    QFETCH(bool, rowLeft);
+    RunRig rig;
+    rig.options.LockDock = lockDock;
+    rig.host.listShown = false;
+    rig.AddSource("a.bin", 100);
+    if (rowLeft) {
+        rig.AddRow(rig.src + "/left.bin");
+        rig.jobs.setTicked(1, false);
+    }
+    rig.run.Run();
+    QCOMPARE(rig.host.modes.first(), true);  // dock mode for the first job
+    QTEST(rig.host.listShown, "listShown");
+}
+
+void TestCopyRun::subFolderEntry() {
+    RunRig rig;
+    const QString x = rig.AddSource("x.txt", 1234, "photos/2004/");
+
+    rig.run.Run();
+
+    QVERIFY(SameBytes(x, rig.out + "/photos/2004/x.txt"));
+    QVERIFY(!QFileInfo::exists(rig.out + "/x.txt"));
+    QCOMPARE(rig.jobs.count(), 0);
+
+    // Stopped at once, the pending job keeps the target that was recorded for it: the
+    // target folder and the file name, without the sub-folder.
+    RunRig stopped;
+    const QString y = stopped.AddSource("y.txt", 200000, "photos/2004/");
+    stopped.host.onYield = [&](int) {
+        if (stopped.state.bytesDone > 0) stopped.run.Run();
+    };
+    stopped.run.Run();
+    QVERIFY(QFileInfo::exists(stopped.out + "/photos/2004/y.txt.pt"));
+    stopped.store.LoadPendingJobs();
+    const int entry = stopped.store.FindMatch(y);
+    QVERIFY(entry > 0);
+    QCOMPARE(stopped.store.sources()[entry], y + "  \\photos/2004/");
+    QCOMPARE(stopped.store.targets()[entry], stopped.out + "/y.txt");
+}
+
+void TestCopyRun::subFolderClimbingOutIsRefused() {
+    RunRig rig;
+    const QString x = rig.AddSource("x.txt", 100, "../escaped/");
+    const QString y = rig.AddSource("y.txt", 100);
+
+    rig.run.Run();
+
+    QVERIFY(!QFileInfo::exists(rig.env.root() + "/escaped"));
+    QVERIFY(rig.host.statusLines.contains("Не могу записать в " + rig.out + "/../escaped/"));
+    QCOMPARE(rig.Texts(), QStringList{x + "  \\../escaped/"});
+    QVERIFY(!rig.jobs.isTicked(0));
+    QVERIFY(SameBytes(y, rig.out + "/y.txt"));
+}
+
+void TestCopyRun::emptyTargetBoxTakesTheDefault() {
+    RunRig rig;
+    rig.host.target.clear();
+    const QString plain = rig.AddSource("plain.bin", 100);
+    const QString sub = rig.AddSource("sub.bin", 100, "deep/");
+    const QString folder = DefaultTargetFolder();
+    QVERIFY(folder.startsWith(rig.env.home()));
+
+    rig.run.Run();
+
+    QCOMPARE(rig.host.target, folder);
+    // The box was empty when the run made its folder, so only the sub-folder entry
+    // creates it; the plain entry found no folder to write in.
+    QVERIFY(rig.host.statusLines.contains("Не могу записать в " + folder + "/plain.bin.pt"));
+    QVERIFY(SameBytes(sub, folder + "/deep/sub.bin"));
+    QCOMPARE(rig.Texts(), QStringList{plain});
+}
+
+void TestCopyRun::sourceWithoutFileName() {
+    RunRig rig;
+    rig.AddRow(rig.src + "/");
+    const QString b = rig.AddSource("b.bin", 100);
+    rig.log.ReportText().clear();
+
+    rig.run.Run();
+
+    QCOMPARE(rig.Texts(), QStringList{rig.src + "/"});
+    QVERIFY(!rig.jobs.isTicked(0));
+    QCOMPARE(rig.host.statusLines, QStringList({"b.bin", "Файл скопирован!"}));
+    QVERIFY(SameBytes(b, rig.out + "/b.bin"));
+}
+
+void TestCopyRun::folderModeScansFirst() {
+    RunRig rig;
+    rig.AddSource("a.bin", 100);
+    rig.host.folderMode = true;
+    rig.options.GameInvitations = true;
+    rig.host.scanBroken = true;
+
+    rig.run.Run();
+    QCOMPARE(rig.host.scans, 1);
+    QVERIFY(!QFileInfo::exists(rig.out + "/a.bin"));
+    QVERIFY(!rig.host.invitationOn);
+
+    rig.host.scanBroken = false;
+    rig.run.Run();
+    QCOMPARE(rig.host.scans, 2);
+    QVERIFY(QFileInfo::exists(rig.out + "/a.bin"));
+}
+
+void TestCopyRun::targetFolderCannotBeCreated() {
+    RunRig rig;
+    // A file stands where a folder level of the target should be.
+    WriteTestFile(rig.env.root() + "/blocker", "file");
+    rig.host.target = rig.env.root() + "/blocker/out";
+    const QString a = rig.AddSource("a.bin", 100);
+    const QString b = rig.AddSource("b.bin", 100);
+
+    rig.run.Run();
+
+    QCOMPARE(rig.host.statusLines,
+             QStringList({"Не могу записать в " + rig.host.target + "/a.bin.pt",
+                          "Не могу записать в " + rig.host.target + "/b.bin.pt"}));
+    QCOMPARE(rig.Texts(), QStringList({a, b}));
+    QVERIFY(!rig.jobs.isTicked(0) && !rig.jobs.isTicked(1));
+    QCOMPARE(ReadTestFile(rig.env.root() + "/blocker"), QByteArray("file"));
+
+    // A read-only file system: the folder exists but nothing can be written into it.
+    RunRig readOnly;
+    const QString mountPoint = readOnly.env.makeFolder("ro");
+    TmpfsMount mount(mountPoint, "ro,size=64k");
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    readOnly.host.target = mountPoint;
+    const QString c = readOnly.AddSource("c.bin", 100);
+    readOnly.run.Run();
+    QVERIFY(readOnly.host.statusLines.contains("Не могу создать файл!"));
+    QCOMPARE(readOnly.Texts(), QStringList{c});
+    QVERIFY(!readOnly.jobs.isTicked(0));
+    QVERIFY(readOnly.Pending(c));
+}
+
+void TestCopyRun::targetPathNamesAFolder() {
+    RunRig rig;
+    const QString a = rig.AddSource("a.bin", 3000);
+    const QString b = rig.AddSource("b.bin", 100);
+    QVERIFY(QDir().mkpath(rig.out + "/a.bin/inside"));
+
+    rig.run.Run();
+
+    // The folder of that name is left as it was; the data waits in the partial file.
+    QVERIFY(QFileInfo(rig.out + "/a.bin/inside").isDir());
+    QVERIFY(rig.host.statusLines.contains("Не могу записать в " + rig.out + "/a.bin"));
+    QVERIFY(SameBytes(a, rig.out + "/a.bin.pt"));
+    QCOMPARE(rig.Texts(), QStringList{a});
+    QVERIFY(!rig.jobs.isTicked(0));
+    QVERIFY(rig.Pending(a));
+    QVERIFY(SameBytes(b, rig.out + "/b.bin"));
+}
+
+void TestCopyRun::sourcesVanishBeforeTheirCopy() {
+    RunRig rig;
+    const QString a = rig.AddSource("a.bin", 100);
+    const QString b = rig.AddSource("b.bin", 100);
+    const QString c = rig.AddSource("c.bin", 100);
+    // a.bin goes before the run reaches it; b.bin while the run says "Please wait...".
+    QVERIFY(QFile::remove(a));
+    rig.host.onYield = [&](int) {
+        if (rig.host.caption == "Please wait..." && QFileInfo::exists(b) && !rig.jobs.isTicked(0))
+            QFile::remove(b);
+    };
+
+    rig.run.Run();
+
+    QVERIFY(rig.host.statusLines.contains("Ошибка чтения данных " + a + ", пропускаем!"));
+    QVERIFY(rig.host.statusLines.contains("Ошибка чтения данных " + b + ", пропускаем!"));
+    QVERIFY(!QFileInfo::exists(rig.out + "/a.bin.pt"));
+    QVERIFY(!QFileInfo::exists(rig.out + "/b.bin.pt"));
+    QVERIFY(SameBytes(c, rig.out + "/c.bin"));
+    QCOMPARE(rig.Texts(), QStringList({a, b}));
+    QVERIFY(rig.Pending(a) && rig.Pending(b));
+}
+
+void TestCopyRun::fullDiskEndsTheRun() {
+    RunRig rig;
+    const QString mountPoint = rig.env.makeFolder("small");
+    TmpfsMount mount(mountPoint, "size=256k");
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    rig.host.target = mountPoint;
+    const QString big = rig.AddSource("big.bin", 400 * 1024);
+    const QString next = rig.AddSource("next.bin", 100);
+
+    rig.run.Run();
+
+    QVERIFY(QFileInfo::exists(mountPoint + "/big.bin.pt"));
+    QVERIFY(!QFileInfo::exists(mountPoint + "/next.bin.pt"));
+    QCOMPARE(rig.Texts(), QStringList({big, next}));
+    QVERIFY(rig.jobs.isTicked(0) && rig.jobs.isTicked(1));
+    QVERIFY(!rig.host.stopShown);
+    QCOMPARE(rig.state.lastError, 112);
+}
+
+QTEST_GUILESS_MAIN(TestCopyRun)
+#include "test_copy_run.moc"
