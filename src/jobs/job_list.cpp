@@ -137,7 +137,10 @@ void JobList::RestoreJobList() {
         AddJob(sources[j], -1, AddUnticked);
         if (namedPartialFile.isEmpty()) continue;
         ++k;
-        if ((targets[j] + ".pt").trimmed().toLower() == partial) PromoteNamedJob(k, sources[j]);
+        // A job the copy run has not reached yet has no target, so no partial file either:
+        // a bare ".pt" on the command line names none.
+        if (!targets[j].isEmpty() && (targets[j] + ".pt").trimmed().toLower() == partial)
+            PromoteNamedJob(k, sources[j]);
     }
     store_.EndBatch();
     if (store_.jobCount() >= 1) listPrefilled = true;
