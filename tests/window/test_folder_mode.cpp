@@ -8,6 +8,7 @@
 #include "window/source_browser.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,8 @@ class TestFolderMode : public QObject {
     void emptyFolderScan();
     void windowDuringScan();
     void breakDuringLongScan();
+    void copyInFolderModeRebuildsTree();
+    void copyAfterBrokenScanCopiesNothing();
 };
 
 namespace {
@@ -276,6 +279,65 @@ void TestFolderMode::breakDuringLongScan() {
     QVERIFY2(status.startsWith("Folder size: "), qPrintable(status));
     QVERIFY(status.mid(13).toLongLong() < qint64(kFolders) * kFilesPerFolder * 5);
     ExpectIdleAfterScan(f);
+}
+
+// Copy in folder mode scans the open folder first; every file lands in the target below
+// the root's own name, its sub-folders created on the way.
+void TestFolderMode::copyInFolderModeRebuildsTree() {
+    MainWindowFixture f;
+    const QString root = f.env.makeFolder("Data/Photos");
+    const QString target = f.env.root() + "/backup";
+    const QMap<QString, QByteArray> files = {{"a.jpg", PatternBytes(5000, 1)},
+                                             {"2004/b.jpg", PatternBytes(70000, 2)},
+                                             {"2004/deep/c.jpg", PatternBytes(1, 3)},
+                                             {"2005/.d", PatternBytes(0, 4)}};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        WriteTestFile(root + "/" + file.key(), file.value());
+    FrmBC& w = f.Load();
+    OpenInFolderList(f, root);
+    f.Find<QLineEdit>("Text1")->setText(target);
+    f.Action("mnuCF")->trigger();
+
+    QTest::mouseClick(f.Widget("Command1"), Qt::LeftButton);
+
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        const QString copy = target + "/Photos/" + file.key();
+        QVERIFY2(QFileInfo(copy).isFile(), qPrintable(copy));
+        QCOMPARE(ReadTestFile(copy), file.value());
+    }
+    QCOMPARE(w.jobs().count(), 0);
+    QVERIFY(!w.folderMode);
+    PendingJobStore reread(f.context.PendingStorePath);
+    reread.LoadPendingJobs();
+    QCOMPARE(reread.jobCount(), 0);
+}
+
+// A scan broken off by "break" starts no copy: the rows found so far wait in the list.
+void TestFolderMode::copyAfterBrokenScanCopiesNothing() {
+    MainWindowFixture f;
+    const QString root = f.env.makeFolder("big");
+    for (int i = 0; i < 500; ++i) WriteTestFile(root + QString("/f%1").arg(i), "x");
+    const QString target = f.env.root() + "/backup";
+    FrmBC& w = f.Load();
+    OpenInFolderList(f, root);
+    f.Find<QLineEdit>("Text1")->setText(target);
+    f.Action("mnuCF")->trigger();
+
+    QTimer breaker;
+    breaker.setInterval(0);
+    connect(&breaker, &QTimer::timeout, &w, [&] {
+        if (w.jobs().count() < 50) return;
+        breaker.stop();
+        QTest::mouseClick(f.Widget("cmdBr"), Qt::LeftButton);
+    });
+    breaker.start();
+    QTest::mouseClick(f.Widget("Command1"), Qt::LeftButton);
+
+    QVERIFY(w.scanBroken);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(w.jobs().count() >= 50);
+    QCOMPARE(w.jobs().tickedCount(), w.jobs().count());
+    QCOMPARE(f.Find<QPushButton>("Command1")->text(), QString("Копировать"));
 }
 
 QTEST_MAIN(TestFolderMode)
