@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QTimer>
 
 void FrmBC::BindCopyRun() {
     copyHost_ = new WindowCopyHost(*this);
@@ -75,7 +76,10 @@ void FrmBC::RestoreFromTray() {
 void FrmBC::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || restoringFromTray) return;
-    // Without a notification area there is no icon to bring the window back: it then stays
-    // minimised on the task bar as usual.
-    if (isMinimized() && options_.ToTray && tray_->inTray()) hide();
+    // Hidden once the minimising is done (showMinimized shows the window after setting
+    // its state). Without a notification area there is no icon to bring the window back:
+    // it then stays minimised on the task bar as usual.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized() && options_.ToTray && tray_->inTray()) hide();
+    });
 }

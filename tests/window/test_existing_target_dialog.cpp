@@ -1,0 +1,219 @@
+// The existing-target dialog frmEx: its window, the two size lines, the six answers, the
+// close box, and keys that must not answer for the user.
+
+#include "copy_window_fixture.h"
+
+#include "app/options.h"
+#include "engine/copy_state.h"
+#include "window/frm_ex.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The state as the single-file copy leaves it before asking: the source measured, the
+// partial file named, no answer yet.
+struct Question {
+    TestEnv env;
+    QString folder = env.makeFolder("q");
+    CopyState state;
+
+    Question(double sourceSize, qint64 partialSize) {
+        state.dialogSource = folder + "/film.avi";
+        state.dialogPartial = folder + "/out/film.avi.pt";
+        state.sourceSize = sourceSize;
+        if (partialSize >= 0) WriteTestFile(state.dialogPartial, QByteArray(partialSize, 'p'));
+        state.targetAction = 0;
+        state.dialogSourceSize = -1;
+        state.partialSize = -1;
+    }
+};
+
+QString Caption(const FrmEx& dialog, const char* name) {
+    if (auto* label = dialog.findChild<QLabel*>(name)) return label->text();
+    return dialog.findChild<QPushButton*>(name)->text();
+}
+
+}  // namespace
+
+class TestExistingTargetDialog : public QObject {
+    Q_OBJECT
+  private slots:
+    void window();
+    void sizeLines_data();
+    void sizeLines();
+    void answers_data();
+    void answers();
+    void closeBoxSkips();
+    void keysDoNotAnswer_data();
+    void keysDoNotAnswer();
+    void eachQuestionShowsItsFile();
+};
+
+void TestExistingTargetDialog::window() {
+    Question q(10, 5);
+    FrmEx dialog(q.state, nullptr);
+
+    QCOMPARE(dialog.windowTitle(),
+             QString("Файл с таким именем уже присутствует в папке назначения"));
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags.testFlag(Qt::Tool));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+
+    auto* heading = dialog.findChild<QLabel*>("Label1");
+    QCOMPARE(heading->text(), QString("Обнаружено совпадение файлов"));
+    QVERIFY(heading->font().bold());
+    for (const char* line : {"Label2", "Label3"}) {
+        auto* label = dialog.findChild<QLabel*>(line);
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->height() >= 2 * label->fontMetrics().lineSpacing());
+    }
+
+    const QList<QPair<const char*, const char*>> buttons = {
+        {"Command1", "Перезаписать"}, {"Command2", "Докачать"},
+        {"Command3", "Пропустить"},   {"Command6", "Перезаписать все"},
+        {"Command5", "Докачать все"}, {"Command4", "Пропустить все"}};
+    for (const auto& [name, caption] : buttons) {
+        auto* button = dialog.findChild<QPushButton*>(name);
+        QCOMPARE(button->text(), QString::fromUtf8(caption));
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+    // Two rows of three: rewrite, resume, skip; then the same for all.
+    auto at = [&](const char* name) { return dialog.findChild<QPushButton*>(name)->geometry(); };
+    QCOMPARE(at("Command1").top(), at("Command3").top());
+    QCOMPARE(at("Command6").top(), at("Command4").top());
+    QVERIFY(at("Command6").top() > at("Command1").top());
+    QVERIFY(at("Command1").left() < at("Command2").left());
+    QVERIFY(at("Command2").left() < at("Command3").left());
+    QCOMPARE(at("Command6").left(), at("Command1").left());
+    QCOMPARE(at("Command5").left(), at("Command2").left());
+    QCOMPARE(at("Command4").left(), at("Command3").left());
+}
+
+void TestExistingTargetDialog::sizeLines_data() {
+    QTest::addColumn<double>("sourceSize");
+    QTest::addColumn<qint64>("partialSize");
+    QTest::addColumn<QString>("sourceEnd");
+    QTest::addColumn<QString>("partialEnd");
+    QTest::newRow("3000000 and 1048576") << 3000000.0 << qint64(1048576) << " - 3000000 байт"
+                                         << " - 1048576 байт";
+    QTest::newRow("empty partial file") << 1.0 << qint64(0) << " - 1 байт"
+                                        << " - 0 байт";
+    QTest::newRow("partial file gone") << 0.0 << qint64(-1) << " - 0 байт"
+                                       << " - 0 байт";
+    QTest::newRow("beyond 4 GiB") << 6442450944.0 << qint64(10) << " - 6442450944 байт"
+                                  << " - 10 байт";
+}
+
+void TestExistingTargetDialog::sizeLines() {
+    QFETCH(double, sourceSize);
+    QFETCH(qint64, partialSize);
+    QFETCH(QString, sourceEnd);
+    QFETCH(QString, partialEnd);
+    Question q(sourceSize, partialSize);
+
+    FrmEx dialog(q.state, nullptr);
+
+    // The load measured the two sizes for the copy to compare.
+    QCOMPARE(q.state.dialogSourceSize, sourceSize);
+    QCOMPARE(q.state.partialSize, double(qMax<qint64>(partialSize, 0)));
+    QCOMPARE(Caption(dialog, "Label2"), q.state.dialogSource + sourceEnd);
+    QCOMPARE(Caption(dialog, "Label3"), q.state.dialogPartial + partialEnd);
+}
+
+void TestExistingTargetDialog::answers_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<qint32>("targetAction");
+    QTest::addColumn<qint16>("defaultActionAll");
+    QTest::newRow("rewrite") << "Command1" << 1 << qint16(0);
+    QTest::newRow("resume") << "Command2" << 2 << qint16(0);
+    QTest::newRow("skip") << "Command3" << 0 << qint16(0);
+    QTest::newRow("skip all") << "Command4" << 0 << qint16(kActionSkip);
+    QTest::newRow("resume all") << "Command5" << 2 << qint16(kActionResume);
+    QTest::newRow("rewrite all") << "Command6" << 1 << qint16(kActionRewrite);
+}
+
+void TestExistingTargetDialog::answers() {
+    QFETCH(QString, button);
+    Question q(100, 50);
+    q.state.targetAction = -1;  // so that every answer shows that it was written
+    FrmEx dialog(q.state, nullptr);
+    dialog.show();
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QTEST(q.state.targetAction, "targetAction");
+    QTEST(q.state.defaultActionAll, "defaultActionAll");
+}
+
+void TestExistingTargetDialog::closeBoxSkips() {
+    Question q(100, 50);
+    q.state.defaultActionAll = kActionResume;  // an earlier "for all" answer stays
+    FrmEx dialog(q.state, nullptr);
+    dialog.show();
+
+    dialog.close();
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(q.state.targetAction, 0);
+    QCOMPARE(q.state.defaultActionAll, qint16(kActionResume));
+}
+
+void TestExistingTargetDialog::keysDoNotAnswer_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestExistingTargetDialog::keysDoNotAnswer() {
+    QFETCH(int, key);
+    Question q(100, 50);
+    q.state.targetAction = -1;
+    FrmEx dialog(q.state, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QPushButton*>("Command1")->setFocus();
+
+    QTest::keyClick(&dialog, Qt::Key(key));
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(q.state.targetAction, -1);
+    QCOMPARE(q.state.defaultActionAll, qint16(0));
+}
+
+void TestExistingTargetDialog::eachQuestionShowsItsFile() {
+    CopyWindowFixture f;
+    const QString a = f.AddSource("a.bin", 1000);
+    const QString b = f.AddSource("b.bin", 2000);
+    WriteTestFile(f.Target(a), "old a");
+    WriteTestFile(f.Target(b) + ".pt", QByteArray(512, 'p'));
+    QStringList lines;
+    WhileRunning answer([&] {
+        if (auto* dialog = qobject_cast<FrmEx*>(QApplication::activeModalWidget())) {
+            lines << Caption(*dialog, "Label2") << Caption(*dialog, "Label3");
+            dialog->findChild<QPushButton*>("Command2")->click();  // resume
+        }
+        return false;
+    });
+
+    f.Command1()->click();
+
+    // The complete target went by its partial name while it was asked about.
+    QCOMPARE(lines, QStringList({a + " - 1000 байт", f.Target(a) + ".pt - 5 байт",
+                                 b + " - 2000 байт", f.Target(b) + ".pt - 512 байт"}));
+    QVERIFY(f.Copied(a));
+    // Resumed after the partial file's whole block: its bytes are kept, not compared.
+    QCOMPARE(ReadTestFile(f.Target(b)), QByteArray(512, 'p') + ReadTestFile(b).mid(512));
+}
+
+QTEST_MAIN(TestExistingTargetDialog)
+#include "test_existing_target_dialog.moc"
