@@ -7,6 +7,9 @@
 
 #include "app/command_text.h"
 #include "jobs/pending_job_store.h"
+#include "platform/file_api.h"
+#include "platform/file_names.h"
+#include "platform/folder_listing.h"
 #include "shell/send_to.h"
 
 #include <QAction>
@@ -40,6 +43,7 @@ class TestOutsideJobs : public QObject {
     void programWithBreakIfListExist_data();
     void programWithBreakIfListExist();
     void programFromSendToEntry();
+    void programWithNameThatIsNoUtf8();
 };
 
 namespace {
@@ -571,6 +575,32 @@ void TestOutsideJobs::programFromSendToEntry() {
     StartProgram(process, argv.first(), argv.mid(1));
     ExpectEndsByItself(process);
     sources.ExpectCopiedInto(target);
+}
+
+// A file name whose bytes are no UTF-8 (an old archive's Latin-1 name) reaches the copy as
+// the bytes the file manager passed, and the copy gets the same name.
+void TestOutsideJobs::programWithNameThatIsNoUtf8() {
+    TestEnv env;
+    const QString in = env.makeFolder("in");
+    const QString target = env.root() + "/sent";
+    SettingsStore settings;
+    settings.Write("Autostart", "True");
+    settings.Write("Autoclose", "True");
+    settings.Write("Outpath", target);
+    // The shell's printf makes the byte 0xE9, which no QString argument could carry.
+    const QString latin1Name = "\"$(printf '%s/caf\\351.bin' \"$1\")\"";
+    QCOMPARE(QProcess::execute("sh", {"-c", "printf 12345 > " + latin1Name, "sh", in}), 0);
+
+    QProcess process;
+    StartProgram(process, "sh", {"-c", "exec \"$0\" +st " + latin1Name, ProgramPath(), in});
+    ExpectEndsByItself(process);
+
+    const QString name = platform::DecodeFileName("caf\xe9.bin");
+    QVector<platform::FolderEntry> copies;
+    QVERIFY(platform::ListFolder(target, &copies));
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies[0].name, name);
+    QCOMPARE(platform::SizeOfName(target + "/" + name), std::int64_t(5));
 }
 
 QTEST_MAIN(TestOutsideJobs)
