@@ -56,6 +56,40 @@ void OpenInFolderList(MainWindowFixture& f, const QString& folder) {
     QVERIFY(f.Find<FolderList>("Dir1")->setPath(folder));
 }
 
+// The loaded window with the folder open and folder mode on.
+FrmBC& LoadInFolderMode(MainWindowFixture& f, const QString& folder) {
+    FrmBC& w = f.Load();
+    OpenInFolderList(f, folder);
+    f.Action("mnuCF")->trigger();
+    return w;
+}
+
+// Clicks "break" at the first yield of a scan that finds the job list holding at least
+// the given number of rows.
+class ScanBreaker {
+  public:
+    ScanBreaker(MainWindowFixture& f, int afterRows) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &f, afterRows] {
+            if (f.window->jobs().count() < afterRows) return;
+            timer_.stop();
+            rowsAtBreak = f.window->jobs().count();
+            QTest::mouseClick(f.Widget("cmdBr"), Qt::LeftButton);
+        });
+        timer_.start();
+    }
+    int rowsAtBreak = -1;
+
+  private:
+    QTimer timer_;
+};
+
+int StoredJobCount(const MainWindowFixture& f) {
+    PendingJobStore reread(f.context.PendingStorePath);
+    reread.LoadPendingJobs();
+    return reread.jobCount();
+}
+
 bool TopMenusEnabled(MainWindowFixture& f) {
     for (const char* name : {"mnuFile", "mnuAct", "mnuHelp", "mnuOpt"})
         if (!f.Menu(name)->isEnabled()) return false;
@@ -150,9 +184,7 @@ void TestFolderMode::addSelectedFilesKeepsFileListOrder() {
     for (int row = 0; row < 3; ++row) QVERIFY(w.jobs().isTicked(row));
     QVERIFY(f.Widget("List1")->isVisible());
     // Added jobs are pending jobs: they come back at the next start.
-    PendingJobStore reread(f.context.PendingStorePath);
-    reread.LoadPendingJobs();
-    QCOMPARE(reread.jobCount(), 4);
+    QCOMPARE(StoredJobCount(f), 4);
     QVERIFY(!f.Find<QTimer>("Timer98")->isActive());
 }
 
@@ -176,9 +208,7 @@ void TestFolderMode::folderScanAddsTree() {
     WriteTestFile(root + "/2004/b.jpg", QByteArray(20, 'b'));
     WriteTestFile(root + "/2004/deep/c.jpg", QByteArray(30, 'c'));
     WriteTestFile(root + "/.hidden", QByteArray(5, 'h'));
-    FrmBC& w = f.Load();
-    OpenInFolderList(f, root);
-    f.Action("mnuCF")->trigger();
+    FrmBC& w = LoadInFolderMode(f, root);
 
     QTest::mouseClick(f.Widget("Command2"), Qt::LeftButton);
 
@@ -195,17 +225,13 @@ void TestFolderMode::folderScanAddsTree() {
     QVERIFY(w.statusLog().ReportText().endsWith("] Folder size: 65\r\n"));
     ExpectIdleAfterScan(f);
     // Scanned rows reach the store only when a copy run starts them.
-    PendingJobStore reread(f.context.PendingStorePath);
-    reread.LoadPendingJobs();
-    QCOMPARE(reread.jobCount(), 0);
+    QCOMPARE(StoredJobCount(f), 0);
 }
 
 void TestFolderMode::emptyFolderScan() {
     MainWindowFixture f;
     const QString root = f.env.makeFolder("empty");
-    FrmBC& w = f.Load();
-    OpenInFolderList(f, root);
-    f.Action("mnuCF")->trigger();
+    FrmBC& w = LoadInFolderMode(f, root);
     QTest::mouseClick(f.Widget("Command2"), Qt::LeftButton);
     QCOMPARE(w.jobs().count(), 0);
     QCOMPARE(f.Find<QLabel>("Label2")->text(), QString("Folder size: 0"));
@@ -218,10 +244,8 @@ void TestFolderMode::windowDuringScan() {
     MainWindowFixture f;
     const QString root = f.env.makeFolder("tree");
     for (int i = 0; i < 5; ++i) WriteTestFile(root + QString("/f%1").arg(i), "x");
-    FrmBC& w = f.Load();
+    FrmBC& w = LoadInFolderMode(f, root);
     QVERIFY(QTest::qWaitForWindowActive(&w));  // so that F4 would reach the menu item
-    OpenInFolderList(f, root);
-    f.Action("mnuCF")->trigger();
     const QString countBefore = f.Widget("List1")->toolTip();
 
     bool seen = false;
@@ -255,21 +279,11 @@ void TestFolderMode::breakDuringLongScan() {
     for (int d = 0; d < kFolders; ++d)
         for (int i = 0; i < kFilesPerFolder; ++i)
             WriteTestFile(root + QString("/d%1/f%2").arg(d).arg(i), "12345");
-    FrmBC& w = f.Load();
-    OpenInFolderList(f, root);
-    f.Action("mnuCF")->trigger();
+    FrmBC& w = LoadInFolderMode(f, root);
 
-    int rowsAtBreak = -1;
-    QTimer breaker;
-    breaker.setInterval(0);
-    connect(&breaker, &QTimer::timeout, &w, [&] {
-        if (w.jobs().count() < 200) return;
-        breaker.stop();
-        rowsAtBreak = w.jobs().count();
-        QTest::mouseClick(f.Widget("cmdBr"), Qt::LeftButton);
-    });
-    breaker.start();
+    const ScanBreaker breaker(f, 200);
     QTest::mouseClick(f.Widget("Command2"), Qt::LeftButton);
+    const int rowsAtBreak = breaker.rowsAtBreak;
 
     QVERIFY(rowsAtBreak >= 200);
     QVERIFY(rowsAtBreak < kFolders * kFilesPerFolder);
@@ -293,10 +307,8 @@ void TestFolderMode::copyInFolderModeRebuildsTree() {
                                              {"2005/.d", PatternBytes(0, 4)}};
     for (auto file = files.begin(); file != files.end(); ++file)
         WriteTestFile(root + "/" + file.key(), file.value());
-    FrmBC& w = f.Load();
-    OpenInFolderList(f, root);
+    FrmBC& w = LoadInFolderMode(f, root);
     f.Find<QLineEdit>("Text1")->setText(target);
-    f.Action("mnuCF")->trigger();
 
     QTest::mouseClick(f.Widget("Command1"), Qt::LeftButton);
 
@@ -307,9 +319,7 @@ void TestFolderMode::copyInFolderModeRebuildsTree() {
     }
     QCOMPARE(w.jobs().count(), 0);
     QVERIFY(!w.folderMode);
-    PendingJobStore reread(f.context.PendingStorePath);
-    reread.LoadPendingJobs();
-    QCOMPARE(reread.jobCount(), 0);
+    QCOMPARE(StoredJobCount(f), 0);
 }
 
 // A scan broken off by "break" starts no copy: the rows found so far wait in the list.
@@ -318,24 +328,16 @@ void TestFolderMode::copyAfterBrokenScanCopiesNothing() {
     const QString root = f.env.makeFolder("big");
     for (int i = 0; i < 500; ++i) WriteTestFile(root + QString("/f%1").arg(i), "x");
     const QString target = f.env.root() + "/backup";
-    FrmBC& w = f.Load();
-    OpenInFolderList(f, root);
+    FrmBC& w = LoadInFolderMode(f, root);
     f.Find<QLineEdit>("Text1")->setText(target);
-    f.Action("mnuCF")->trigger();
 
-    QTimer breaker;
-    breaker.setInterval(0);
-    connect(&breaker, &QTimer::timeout, &w, [&] {
-        if (w.jobs().count() < 50) return;
-        breaker.stop();
-        QTest::mouseClick(f.Widget("cmdBr"), Qt::LeftButton);
-    });
-    breaker.start();
+    const ScanBreaker breaker(f, 50);
     QTest::mouseClick(f.Widget("Command1"), Qt::LeftButton);
 
+    QVERIFY(breaker.rowsAtBreak >= 50);
     QVERIFY(w.scanBroken);
     QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(w.jobs().count() >= 50);
+    QCOMPARE(w.jobs().count(), breaker.rowsAtBreak);
     QCOMPARE(w.jobs().tickedCount(), w.jobs().count());
     QCOMPARE(f.Find<QPushButton>("Command1")->text(), QString("Копировать"));
 }

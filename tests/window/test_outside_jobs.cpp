@@ -104,6 +104,14 @@ struct TwoSources {
     }
 };
 
+// The Send To options and the target folder, as the window loads them.
+void WriteSendToOptions(SettingsStore& settings, bool autostart, bool autoclose,
+                        const QString& target) {
+    settings.Write("Autostart", autostart ? "True" : "False");
+    settings.Write("Autoclose", autoclose ? "True" : "False");
+    settings.Write("Outpath", target);
+}
+
 QString WriteDirectiveFile(const QString& path, const QByteArray& content) {
     WriteTestFile(path, content);
     return path;
@@ -262,9 +270,7 @@ void TestOutsideJobs::sendToAutostart() {
     MainWindowFixture& f = run.f;
     const TwoSources sources(f.env);
     const QString target = f.env.root() + "/out";
-    f.settings.Write("Autostart", autostart ? "True" : "False");
-    f.settings.Write("Autoclose", autoclose ? "True" : "False");
-    f.settings.Write("Outpath", target);
+    WriteSendToOptions(f.settings, autostart, autoclose, target);
 
     FrmBC& w = run.Load(JoinArguments({"+st", sources.first, sources.second}));
 
@@ -291,8 +297,7 @@ void TestOutsideJobs::sendToAutostart() {
 // A run that finds no ticked row at all leaves the program open, Autoclose or not.
 void TestOutsideJobs::sendToAutostartWithoutFiles() {
     EndRecordingWindow run;
-    run.f.settings.Write("Autostart", "True");
-    run.f.settings.Write("Autoclose", "True");
+    WriteSendToOptions(run.f.settings, true, true, run.f.env.root() + "/out");
     FrmBC& w = run.Load("+st");
     QCOMPARE(StatusCaption(run.f), QString("Нет выбранных файлов!"));
     QVERIFY(!run.ended);
@@ -562,9 +567,7 @@ void TestOutsideJobs::programFromSendToEntry() {
     const QString target = env.root() + "/sent";
     SettingsStore settings;
     settings.Write("App", QFileInfo(ProgramPath()).absolutePath());
-    settings.Write("Autostart", "True");
-    settings.Write("Autoclose", "True");
-    settings.Write("Outpath", target);
+    WriteSendToOptions(settings, true, true, target);
     QVERIFY(CreateSendToShortcut("Ferrymax", ProgramPath()));
     const QString exec = ExecValueOf(ReadTestFile(SendToEntryPath()));
     QVERIFY2(exec.endsWith(" +st %F"), qPrintable(exec));
@@ -584,9 +587,7 @@ void TestOutsideJobs::programWithNameThatIsNoUtf8() {
     const QString in = env.makeFolder("in");
     const QString target = env.root() + "/sent";
     SettingsStore settings;
-    settings.Write("Autostart", "True");
-    settings.Write("Autoclose", "True");
-    settings.Write("Outpath", target);
+    WriteSendToOptions(settings, true, true, target);
     // The shell's printf makes the byte 0xE9, which no QString argument could carry.
     const QString latin1Name = "\"$(printf '%s/caf\\351.bin' \"$1\")\"";
     QCOMPARE(QProcess::execute("sh", {"-c", "printf 12345 > " + latin1Name, "sh", in}), 0);
