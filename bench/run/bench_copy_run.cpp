@@ -1,0 +1,190 @@
+// The copy run through the main window against the single-file copy alone, on a 1 GiB
+// file in the page cache, in a folder on a real disk. The window runs offscreen: the Copy
+// button is clicked with one ticked row, and the run yields to the event loop at every
+// refresh point, where the 500 ms speed tick, the progress bar and the status line do
+// their work. The copy alone gets a host that does nothing. Both run in turns, several
+// times, and the best time of each counts, so the ratio is measured side by side.
+//
+// Goal: the run through the window takes at most 1.05 times the copy alone.
+//
+// Usage: bench_copy_run FOLDER [runs, 3 by default] [MiB, 1024 by default]
+
+#include "app/app_context.h"
+#include "app/options.h"
+#include "engine/copy_host.h"
+#include "engine/copy_one_file.h"
+#include "engine/copy_state.h"
+#include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
+#include "window/frm_bc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr double kGoal = 1.05;
+
+// The copy with nothing around it: no window, no yields, no speed tick.
+class NoOpHost : public CopyHost {
+  public:
+    QString lastStatus;
+    void ShowStatus(const QString& text) override { lastStatus = text; }
+    void UntickEntry(RowRef) override {}
+    void RemoveEntry(RowRef) override {}
+    void ShowProgressBar(bool) override {}
+    void SetProgressWidth(int) override {}
+    void Yield() override {}
+    void AskExistingTarget(CopyState&) override {}
+    void RefreshIcon(const QString&) override {}
+    void OfferTopFile(const QString&, qint32) override {}
+    void InternalErrorExit() override {}
+};
+
+struct Bench {
+    QString folder;
+    QString source;
+    QString out;
+    bool failed = false;
+
+    QString Target() const { return out + "/source.bin"; }
+
+    void Fail(const QString& what) {
+        std::fprintf(stderr, "  %s\n", qPrintable(what));
+        failed = true;
+    }
+
+    bool MakeSource(qint64 bytes) {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 131 + i / 4096);
+        for (qint64 written = 0; written < bytes; written += chunk.size())
+            if (file.write(chunk.constData(), qMin<qint64>(chunk.size(), bytes - written)) < 0)
+                return false;
+        return true;
+    }
+
+    // Before every timed case: no target left, nothing of an earlier case still waiting
+    // to be written, the source in the page cache.
+    void Clean() {
+        QFile::remove(Target());
+        QFile::remove(Target() + ".pt");
+        QProcess::execute("sync", {});
+        QFile in(source);
+        if (in.open(QIODevice::ReadOnly))
+            while (!in.read(1 << 20).isEmpty()) {
+            }
+    }
+
+    void CopyAlone(qint32 blockSize) {
+        CopyState state;
+        state.blockSize = blockSize;
+        state.refreshInterval = RefreshIntervalFor(blockSize);
+        Options options;
+        PendingJobStore store(folder + "/alone.fmdspec");
+        NoOpHost host;
+        CopyEngine engine(state, options, store, host);
+        engine.CopyOneFile(source, Target(), kNoRow);
+        if (host.lastStatus != "Файл скопирован!") Fail("copy alone: " + host.lastStatus);
+    }
+
+    // The row is there before the click: the run is what is timed.
+    void AddRow(FrmBC& window) { window.jobs().AddJob(source, 0, JobList::AddTicked); }
+
+    void CopyThroughWindow(FrmBC& window) {
+        window.findChild<QPushButton*>("Command1")->click();
+        if (window.jobs().count() != 0 || !QFile::exists(Target()))
+            Fail("window: " + window.statusLog().ReportText());
+    }
+};
+
+double Seconds(const std::function<void()>& run) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The window's files (settings, store, Top 5) go into the bench folder, never the user's.
+void UsePrivateHome(const QString& folder) {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        const QString path = folder + "/" + name;
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_copy_run FOLDER [runs] [MiB]\n");
+        return 2;
+    }
+    Bench bench;
+    bench.folder = QDir(args[1]).absolutePath();
+    const int runs = args.size() > 2 ? qMax(1, args[2].toInt()) : 3;
+    const qint64 mib = args.size() > 3 ? qMax(1, args[3].toInt()) : 1024;
+    QDir().mkpath(bench.folder + "/out");
+    UsePrivateHome(bench.folder);
+    bench.source = bench.folder + "/source.bin";
+    bench.out = bench.folder + "/out";
+    if (!bench.MakeSource(mib << 20)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(bench.source));
+        return 2;
+    }
+
+    const AppContext context = MakeAppContext("ferrymax", bench.folder + "/");
+    PendingJobStore store(context.PendingStorePath);
+    FrmBC window(context, store);
+    window.Load(QString());
+    window.findChild<QLineEdit*>("Text1")->setText(bench.out);
+
+    std::printf("Copy run of %lld MiB through the window against the copy alone, best of %d\n", mib,
+                runs);
+    bool met = true;
+    // Block sizes by their place in the "Block size" menu: 512 bytes and 32 KiB.
+    for (const auto& [position, blockSize] : {std::pair{1, 512}, std::pair{6, 32768}}) {
+        window.SelectBlockSize(position);
+        double alone = 1e30, run = 1e30;
+        auto timeAlone = [&] {
+            bench.Clean();
+            alone = std::min(alone, Seconds([&] { bench.CopyAlone(blockSize); }));
+        };
+        auto timeRun = [&] {
+            bench.Clean();
+            bench.AddRow(window);
+            run = std::min(run, Seconds([&] { bench.CopyThroughWindow(window); }));
+        };
+        // In turns, and each goes first every other time.
+        for (int i = 0; i < runs; ++i) {
+            if (i % 2 == 0) {
+                timeAlone();
+                timeRun();
+            } else {
+                timeRun();
+                timeAlone();
+            }
+        }
+        const double ratio = run / alone;
+        const bool ok = ratio <= kGoal && !bench.failed;
+        met = met && ok;
+        std::printf(
+            "  blocks of %5d bytes: copy alone %7.3f s, run through the window %7.3f s,"
+            " ratio %.3f (at most %.2f)  %s\n",
+            blockSize, alone, run, ratio, kGoal, ok ? "ok" : "FAILED");
+    }
+    return met ? 0 : 1;
+}
