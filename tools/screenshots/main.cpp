@@ -5,11 +5,16 @@
 #include "demo_home.h"
 
 #include "app/app_context.h"
+#include "engine/copy_state.h"
+#include "engine/speed_records.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "window/frm_bc.h"
+#include "window/frm_ex.h"
+#include "window/frm_lim.h"
 #include "window/frm_rep.h"
 #include "window/frm_spl.h"
+#include "window/frm_top5.h"
 #include "window/images.h"
 #ifdef FM_HAVE_SLICER
 #include "slicer/frm_rs.h"
@@ -17,7 +22,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,6 +41,7 @@ struct Demo {
     DemoHome home;
     PendingJobStore store{home.pendingStorePath()};
     AppContext context = MakeAppContext("ferrymax", QCoreApplication::applicationDirPath());
+    CopyState question;  // what the existing-target dialog shows
 };
 
 using Window = std::unique_ptr<QWidget>;
@@ -98,6 +108,58 @@ Window Slicer(Demo& demo) {
 }
 #endif
 
+// The main window caught during a real copy: the progress bar under the status line with
+// the speed, the Copy button reading "Стоп!", the menus disabled. The picture is taken
+// while the copy runs, under a speed limit so that it runs long enough; then the copy is
+// stopped, and a plain label shows the picture so that it is saved like the others.
+Window CopyInProgress(Demo& demo) {
+    const QStringList files = demo.home.demoFiles();
+    QFile(files[0]).resize(16 << 20);
+    auto window = LoadedMainWindow(demo);
+    window->jobs().AddJob(files[0], -1, JobList::AddTicked);
+    window->jobs().AddJob(files[4], -1, JobList::AddTicked);
+    window->jobs().AddJob(files[3], -1, JobList::AddUnticked);
+    window->copyState().speedLimit = 4096 * 512;  // 4096 KB/s: the file takes four seconds
+    auto* copy = window->findChild<QPushButton*>("Command1");
+    QPixmap picture;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!picture.isNull() || window->copyState().barWidth < 110) return;
+        picture = window->grab();
+        copy->click();  // "Стоп!"
+    });
+    look.start(20);
+    window->show();
+    copy->click();
+    auto shown = std::make_unique<QLabel>();
+    shown->setPixmap(picture);
+    return shown;
+}
+
+Window ExistingTarget(Demo& demo) {
+    const QString source = demo.home.demoFiles()[2];
+    QFile(source).resize(3000000);
+    const QString partial = demo.home.home() + "/newfiles/Фото с отпуска.zip.pt";
+    QFile file(partial);
+    if (file.open(QIODevice::WriteOnly)) file.resize(1048576);
+    demo.question.dialogSource = source;
+    demo.question.dialogPartial = partial;
+    demo.question.sourceSize = 3000000;
+    return std::make_unique<FrmEx>(demo.question, nullptr);
+}
+
+Window SpeedLimit(Demo&) {
+    return std::make_unique<FrmLim>(1024 * 512, nullptr);
+}
+
+Window TopFive(Demo& demo) {
+    const QStringList files = demo.home.demoFiles();
+    TopTable table;
+    const qint32 speeds[kTopRows] = {41250, 38112, 20480, 9731, 1184};
+    for (int i = 0; i < kTopRows; ++i) table[i] = {files[i].section('/', -1), speeds[i]};
+    return std::make_unique<FrmTop5>(table, nullptr);
+}
+
 const Shot kShots[] = {
     {"main_window", MainWindow},
     {"main_window_dock", MainWindowDocked},
@@ -106,6 +168,10 @@ const Shot kShots[] = {
 #ifdef FM_HAVE_SLICER
     {"slicer", Slicer},
 #endif
+    {"existing_target", ExistingTarget},
+    {"speed_limit", SpeedLimit},
+    {"top5", TopFive},
+    {"copy_in_progress", CopyInProgress},
 };
 
 // Shows the window until it is drawn, then saves what it shows.
