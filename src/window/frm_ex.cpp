@@ -21,6 +21,25 @@ constexpr int kButtonsTop = 104;
 
 enum TargetAction : qint32 { kSkip = 0, kRewrite = 1, kResume = 2 };
 
+// The six buttons: rewrite, resume and skip this file in the first row, and the same for
+// every later file of the run in the second.
+struct AnswerButton {
+    const char* name;
+    const char* caption;  // the design caption; the load writes the Russian one
+    int column;
+    int line;
+    qint32 targetAction;
+    qint16 forAll;  // the "for all" answer, or 0
+};
+constexpr AnswerButton kAnswerButtons[] = {
+    {"Command1", "Rewrite", 0, 0, kRewrite, kActionAsk},
+    {"Command2", "Resume", 1, 0, kResume, kActionAsk},
+    {"Command3", "Skip", 2, 0, kSkip, kActionAsk},
+    {"Command6", "Rewrite all", 0, 1, kRewrite, kActionRewrite},
+    {"Command5", "Resume all", 1, 1, kResume, kActionResume},
+    {"Command4", "Skip all", 2, 1, kSkip, kActionSkip},
+};
+
 // "path - 3000000 байт": the size as a plain whole number.
 QString SizeLine(const QString& path, double size) {
     return path + " - " + QString::number(size, 'f', 0) + " " + "байт";
@@ -62,23 +81,16 @@ void FrmEx::BuildControls() {
     Label2_ = TwoLineLabel(this, "Label2", 34);
     Label3_ = TwoLineLabel(this, "Label3", 68);
 
-    connect(MakeButton("Command1", "Rewrite", 0, 0), &QPushButton::clicked, this,
-            [this] { Answer(kRewrite, kActionAsk); });
-    connect(MakeButton("Command2", "Resume", 1, 0), &QPushButton::clicked, this,
-            [this] { Answer(kResume, kActionAsk); });
-    connect(MakeButton("Command3", "Skip", 2, 0), &QPushButton::clicked, this,
-            [this] { Answer(kSkip, kActionAsk); });
-    connect(MakeButton("Command6", "Rewrite all", 0, 1), &QPushButton::clicked, this,
-            [this] { Answer(kRewrite, kActionRewrite); });
-    connect(MakeButton("Command5", "Resume all", 1, 1), &QPushButton::clicked, this,
-            [this] { Answer(kResume, kActionResume); });
-    connect(MakeButton("Command4", "Skip all", 2, 1), &QPushButton::clicked, this,
-            [this] { Answer(kSkip, kActionSkip); });
+    for (const AnswerButton& answer : kAnswerButtons) {
+        QPushButton* button = MakeButton(answer.name, answer.caption, answer.column, answer.line);
+        connect(button, &QPushButton::clicked, this,
+                [this, &answer] { Answer(answer.targetAction, answer.forAll); });
+    }
 
     setFixedSize(kWidth, kButtonsTop + 2 * kButtonHeight + kButtonGap + kMargin + 4);
 }
 
-QPushButton* FrmEx::MakeButton(const char* name, const QString& caption, int column, int line) {
+QPushButton* FrmEx::MakeButton(const char* name, const char* caption, int column, int line) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
     // No default button: Enter must not answer for the user.
