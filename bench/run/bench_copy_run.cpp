@@ -2,12 +2,13 @@
 // file in the page cache, in a folder on a real disk. The window runs offscreen: the Copy
 // button is clicked with one ticked row, and the run yields to the event loop at every
 // refresh point, where the 500 ms speed tick, the progress bar and the status line do
-// their work. The copy alone gets a host that does nothing. Both run in turns, several
-// times, and the best time of each counts, so the ratio is measured side by side.
+// their work. The copy alone gets a host that does nothing. Both run in pairs, several
+// times, so the ratio is measured side by side.
 //
-// Goal: the run through the window takes at most 1.05 times the copy alone.
+// Goal: the run through the window takes at most 1.05 times the copy alone (the median
+// of the pairs' ratios; the best times of each side are printed as well).
 //
-// Usage: bench_copy_run FOLDER [runs, 3 by default] [MiB, 1024 by default]
+// Usage: bench_copy_run FOLDER [pairs, 5 by default] [MiB, 1024 by default]
 
 #include "app/app_context.h"
 #include "app/options.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -85,12 +87,18 @@ struct Bench {
             }
     }
 
+    QString AloneStorePath() const { return folder + "/alone.fmdspec"; }
+
+    // The copy's job is pending, as it is when the run starts a file, so that the copy
+    // alone also removes it from its store when it is done.
+    void RecordJob() { PendingJobStore(AloneStorePath()).RecordPendingJob(source, Target()); }
+
     void CopyAlone(qint32 blockSize) {
         CopyState state;
         state.blockSize = blockSize;
         state.refreshInterval = RefreshIntervalFor(blockSize);
         Options options;
-        PendingJobStore store(folder + "/alone.fmdspec");
+        PendingJobStore store(AloneStorePath());
         NoOpHost host;
         CopyEngine engine(state, options, store, host);
         engine.CopyOneFile(source, Target(), kNoRow);
@@ -130,12 +138,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_copy_run FOLDER [runs] [MiB]\n");
+        std::fprintf(stderr, "usage: bench_copy_run FOLDER [pairs] [MiB]\n");
         return 2;
     }
     Bench bench;
     bench.folder = QDir(args[1]).absolutePath();
-    const int runs = args.size() > 2 ? qMax(1, args[2].toInt()) : 3;
+    const int runs = args.size() > 2 ? qMax(1, args[2].toInt()) : 5;
     const qint64 mib = args.size() > 3 ? qMax(1, args[3].toInt()) : 1024;
     QDir().mkpath(bench.folder + "/out");
     UsePrivateHome(bench.folder);
@@ -152,23 +160,29 @@ int main(int argc, char* argv[]) {
     window.Load(QString());
     window.findChild<QLineEdit*>("Text1")->setText(bench.out);
 
-    std::printf("Copy run of %lld MiB through the window against the copy alone, best of %d\n", mib,
+    std::printf("Copy run of %lld MiB through the window against the copy alone, %d pairs\n", mib,
                 runs);
     bool met = true;
     // Block sizes by their place in the "Block size" menu: 512 bytes and 32 KiB.
     for (const auto& [position, blockSize] : {std::pair{1, 512}, std::pair{6, 32768}}) {
         window.SelectBlockSize(position);
-        double alone = 1e30, run = 1e30;
+        // Untimed first run: the first copies of a fresh home set new speed records, and
+        // each record is written to the settings while the copy runs.
+        bench.Clean();
+        bench.AddRow(window);
+        bench.CopyThroughWindow(window);
+        std::vector<double> alone, run, ratios;
         auto timeAlone = [&] {
             bench.Clean();
-            alone = std::min(alone, Seconds([&] { bench.CopyAlone(blockSize); }));
+            bench.RecordJob();
+            alone.push_back(Seconds([&] { bench.CopyAlone(blockSize); }));
         };
         auto timeRun = [&] {
             bench.Clean();
             bench.AddRow(window);
-            run = std::min(run, Seconds([&] { bench.CopyThroughWindow(window); }));
+            run.push_back(Seconds([&] { bench.CopyThroughWindow(window); }));
         };
-        // In turns, and each goes first every other time.
+        // In pairs, and each goes first every other time.
         for (int i = 0; i < runs; ++i) {
             if (i % 2 == 0) {
                 timeAlone();
@@ -177,14 +191,21 @@ int main(int argc, char* argv[]) {
                 timeRun();
                 timeAlone();
             }
+            ratios.push_back(run.back() / alone.back());
         }
-        const double ratio = run / alone;
-        const bool ok = ratio <= kGoal && !bench.failed;
+        // A flush of the disk now and then stalls either side for a while; the median of
+        // the pairs is what the window adds.
+        std::sort(ratios.begin(), ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        const double bestAlone = *std::min_element(alone.begin(), alone.end());
+        const double bestRun = *std::min_element(run.begin(), run.end());
+        const bool ok = median <= kGoal && !bench.failed;
         met = met && ok;
         std::printf(
-            "  blocks of %5d bytes: copy alone %7.3f s, run through the window %7.3f s,"
-            " ratio %.3f (at most %.2f)  %s\n",
-            blockSize, alone, run, ratio, kGoal, ok ? "ok" : "FAILED");
+            "  blocks of %5d bytes: best copy alone %7.3f s, best run through the window %7.3f s"
+            " (%.3f); median ratio of the pairs %.3f (at most %.2f)  %s\n",
+            blockSize, bestAlone, bestRun, bestRun / bestAlone, median, kGoal,
+            ok ? "ok" : "FAILED");
     }
     return met ? 0 : 1;
 }

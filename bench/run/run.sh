@@ -1,7 +1,7 @@
 #!/bin/sh
 # A copy run of a 1 GiB file through the main window (offscreen) against the single-file
 # copy alone. The files go to a folder on a real disk: $TMPDIR when it is not a tmpfs, else
-# build-bench-tmp-run in the repository. Runs: the first argument, 3 by default; size in
+# build-bench-tmp-run in the repository. Pairs: the first argument, 5 by default; size in
 # MiB: the second, 1024 by default. Expects the program in $FM_BIN_DIR (bench/run.sh sets
 # it), else in build/bin.
 set -e
@@ -12,6 +12,6 @@ if [ -n "$TMPDIR" ] && [ "$(stat -f -c %T "$TMPDIR")" != "tmpfs" ]; then
   folder="$TMPDIR/ferrymax-bench-run"
 fi
 status=0
-QT_QPA_PLATFORM=offscreen "$bin/bench_copy_run" "$folder" "${1:-3}" "${2:-1024}" || status=$?
+QT_QPA_PLATFORM=offscreen "$bin/bench_copy_run" "$folder" "${1:-5}" "${2:-1024}" || status=$?
 rm -rf "$folder"
 exit $status
