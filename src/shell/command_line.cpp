@@ -33,14 +33,22 @@ void AddSendToFiles(const QString& text, JobList& jobs, PendingJobStore& store) 
     }
 }
 
-CommandLineRequests ReadCommandLine(const QString& argumentText, const Options& options,
-                                    JobList& jobs, PendingJobStore& store) {
+void AddSendToArguments(const QStringList& arguments, JobList& jobs, PendingJobStore& store) {
+    const StoreBatch batch(store);
+    for (const QString& name : arguments) AddSendToName(name, jobs);
+}
+
+CommandLineRequests ReadCommandLine(const QString& argumentText, const QStringList& arguments,
+                                    const Options& options, JobList& jobs, PendingJobStore& store) {
     CommandLineRequests requests;
     const QString c = argumentText + ' ';
     if (c.toLower().contains(QLatin1String("+st "))) {
         requests.startedFromSendTo = true;
         requests.closeAfterRun = options.Autostart && options.Autoclose;
-        AddSendToFiles(c, jobs, store);
+        if (arguments.isEmpty())
+            AddSendToFiles(c, jobs, store);
+        else
+            AddSendToArguments(arguments, jobs, store);
         return requests;
     }
     const QString s = ReplaceText(QStringLiteral("\""), QString(), TrimBlanks(c));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct Options;
 class JobList;
@@ -17,8 +18,11 @@ struct CommandLineRequests {
 // either Send To ("+st" and file names, added ticked at the top of the job list), or one
 // partial file (".pt", set as jobs.namedPartialFile), or one directive file (".dl").
 // The whole text is the one name: with a second argument after it neither applies.
-CommandLineRequests ReadCommandLine(const QString& argumentText, const Options& options,
-                                    JobList& jobs, PendingJobStore& store);
+// arguments, when given, are the same arguments one by one (the text is their join): Send
+// To names are then taken from them, because a Linux file name may hold a double quote,
+// which the text cannot carry (it would split one name into other names).
+CommandLineRequests ReadCommandLine(const QString& argumentText, const QStringList& arguments,
+                                    const Options& options, JobList& jobs, PendingJobStore& store);
 
 // Splits Send To arguments into names: a double quote toggles quoting and is dropped, a
 // blank outside quotes ends a name. Each name that does not begin with "+" is added ticked
@@ -26,3 +30,5 @@ CommandLineRequests ReadCommandLine(const QString& argumentText, const Options& 
 // still inside an open quote at the end of the text is lost; two blanks in a row give an
 // empty name, added like any other.
 void AddSendToFiles(const QString& text, JobList& jobs, PendingJobStore& store);
+// The same for names handed over one by one: each argument is one name.
+void AddSendToArguments(const QStringList& arguments, JobList& jobs, PendingJobStore& store);

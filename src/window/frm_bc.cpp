@@ -1,5 +1,7 @@
 #include "frm_bc.h"
 
+#include "app/command_text.h"
+
 #include "app/path_helpers.h"
 #include "app/settings.h"
 #include "jobs/job_list.h"
@@ -287,6 +289,11 @@ void FrmBC::Load(const QString& commandLine) {
     if (CopyOn) Command1->click();
     startedFromSendTo = false;
     closeAfterRun = false;
+}
+
+void FrmBC::Load(const QStringList& arguments) {
+    arguments_ = arguments;
+    Load(JoinArguments(arguments));
 }
 
 void FrmBC::FillSystemFolderMenu() {

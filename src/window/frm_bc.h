@@ -40,6 +40,8 @@ class FrmBC : public QMainWindow, public StatusLine {
 
     // The load sequence, with the program's arguments as one text; shows the window.
     void Load(const QString& commandLine);
+    // The same with the arguments one by one, as the program receives them.
+    void Load(const QStringList& arguments);
     // What ends the program once the window has unloaded. The program start leaves at
     // once; without one the window only closes.
     void SetProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
@@ -81,7 +83,8 @@ class FrmBC : public QMainWindow, public StatusLine {
     bool closeAfterRun = false;
     bool folderMode = false;
     int folderMenuMode = 0;
-    QString directiveFile;  // the directive file named on the command line
+    QString directiveFile;   // the directive file named on the command line
+    QStringList arguments_;  // the program's arguments one by one, when Load was given them
 
     // The folder scan: the root's path length with its trailing "/" and the root's own
     // name (0 and "" outside a scan), and whether "break" stopped the last scan.

@@ -10,7 +10,8 @@
 
 // Load step 6. The text is everything after the program's own path, quotes included.
 void FrmBC::ReadCommandLine(const QString& commandLine) {
-    const CommandLineRequests requests = ::ReadCommandLine(commandLine, options_, *jobs_, store_);
+    const CommandLineRequests requests =
+        ::ReadCommandLine(commandLine, arguments_, options_, *jobs_, store_);
     startedFromSendTo = requests.startedFromSendTo;
     closeAfterRun = requests.closeAfterRun;
     directiveFile = requests.directiveFileName;

@@ -1,7 +1,6 @@
 // ferrymax: the program start. The context, the pending jobs and a first run's set-up come
 // before any window; then the splash, then the main window, whose closing ends the program.
 
-#include "app/command_text.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_names.h"
@@ -46,6 +45,6 @@ int main(int argc, char* argv[]) {
     // flush: the program ends at once, even in the middle of a copy, and no interrupted
     // step resumes. The partial file and its pending job stay for the next start.
     window.SetProgramEnd([] { std::_Exit(0); });
-    window.Load(JoinArguments(ProgramArguments(argc, argv)));
+    window.Load(ProgramArguments(argc, argv));
     return app.exec();
 }

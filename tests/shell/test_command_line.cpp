@@ -30,6 +30,7 @@ class TestCommandLine : public QObject {
     void readCommandLine_data();
     void readCommandLine();
     void sendToFilesReachTheStore();
+    void sendToNamesWithQuotesStayWhole();
 };
 
 void TestCommandLine::readCommandLine_data() {
@@ -106,7 +107,7 @@ void TestCommandLine::readCommandLine() {
     options.Autostart = options.Autoclose = autostartAndAutoclose;
 
     const CommandLineRequests requests =
-        ReadCommandLine(JoinArguments(arguments), options, jobs.list, jobs.store);
+        ReadCommandLine(JoinArguments(arguments), {}, options, jobs.list, jobs.store);
 
     QCOMPARE(jobs.Rows(), rows);
     QCOMPARE(jobs.list.tickedCount(), int(rows.size()));
@@ -120,12 +121,25 @@ void TestCommandLine::readCommandLine() {
 // The names sent are pending jobs: a program started afterwards finds them in the store.
 void TestCommandLine::sendToFilesReachTheStore() {
     Jobs jobs;
-    ReadCommandLine(JoinArguments({"+st", "/d/a.txt", "/d/b c.txt"}), Options(), jobs.list,
+    ReadCommandLine(JoinArguments({"+st", "/d/a.txt", "/d/b c.txt"}), {}, Options(), jobs.list,
                     jobs.store);
     PendingJobStore reread(jobs.store.filePath());
     reread.LoadPendingJobs();
     QCOMPARE(reread.jobCount(), 2);
     QCOMPARE(reread.sources().mid(1), (QStringList{"/d/a.txt", "/d/b c.txt"}));
+}
+
+// A Linux file name may hold double quotes, which the joined text cannot carry: given the
+// arguments one by one, each Send To argument stays the one name it is, where the text alone
+// would make other names of it ("/d/x" and "y.txt" here).
+void TestCommandLine::sendToNamesWithQuotesStayWhole() {
+    const QStringList arguments{"+st", "/d/x\" \"y.txt", "/d/b c.txt"};
+    Jobs jobs;
+    const CommandLineRequests requests =
+        ReadCommandLine(JoinArguments(arguments), arguments, Options(), jobs.list, jobs.store);
+    QVERIFY(requests.startedFromSendTo);
+    QCOMPARE(jobs.Rows(), (QStringList{"/d/b c.txt", "/d/x\" \"y.txt"}));
+    QCOMPARE(jobs.list.tickedCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -248,7 +248,7 @@ void TestDirectives::quotedDirectiveFileIsRead() {
     Load load;
     const QString path = load.Write("addfile /d/a\r\n", "my list.dl");
     const CommandLineRequests requests =
-        ReadCommandLine(JoinArguments({path}), Options(), load.jobs, load.store);
+        ReadCommandLine(JoinArguments({path}), {}, Options(), load.jobs, load.store);
     QCOMPARE(requests.directiveFileName, path);
     load.reader.ParseFile(requests.directiveFileName);
     QCOMPARE(load.Rows(), QStringList{"[x] /d/a"});
