@@ -83,17 +83,17 @@ SettingsValues ReadSettings(SettingsStore& store) {
 }
 
 void WriteSettings(SettingsStore& store, const SettingsValues& v) {
-    store.Write("Outpath", v.Outpath);
-    store.Write("Drive", v.Drive);
-    store.Write("Dir", v.Dir);
-    store.Write("ToTray", BooleanText(v.options.ToTray));
-    store.Write("Autostart", BooleanText(v.options.Autostart));
-    store.Write("OnTop", BooleanText(v.options.OnTop));
-    store.Write("Autoclose", BooleanText(v.options.Autoclose));
-    store.Write("DA", QString::number(v.options.DA));
-    store.Write("Hidden", BooleanText(v.options.Hidden));
-    store.Write("LockDock", BooleanText(v.options.LockDock));
-    store.Write("DEE", BooleanText(v.options.DEE));
+    store.WriteAll({{"Outpath", v.Outpath},
+                    {"Drive", v.Drive},
+                    {"Dir", v.Dir},
+                    {"ToTray", BooleanText(v.options.ToTray)},
+                    {"Autostart", BooleanText(v.options.Autostart)},
+                    {"OnTop", BooleanText(v.options.OnTop)},
+                    {"Autoclose", BooleanText(v.options.Autoclose)},
+                    {"DA", QString::number(v.options.DA)},
+                    {"Hidden", BooleanText(v.options.Hidden)},
+                    {"LockDock", BooleanText(v.options.LockDock)},
+                    {"DEE", BooleanText(v.options.DEE)}});
 }
 
 qint32 BlockSizeAt(int position) {

@@ -28,10 +28,14 @@ QString SettingsStore::Read(const QString& key, const QString& defaultValue) con
 }
 
 void SettingsStore::Write(const QString& key, const QString& value) {
+    WriteAll({{key, value}});
+}
+
+void SettingsStore::WriteAll(const QList<QPair<QString, QString>>& entries) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSettings s(path_, QSettings::IniFormat);
     s.beginGroup(kSection);
-    s.setValue(key, value);
+    for (const auto& [key, value] : entries) s.setValue(key, value);
     s.endGroup();
     s.sync();
 }

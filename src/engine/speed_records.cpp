@@ -120,9 +120,9 @@ void SpeedRecords::LoadTopSpeed() {
 void SpeedRecords::SaveTopSpeed(const QString& name, qint32 speed) {
     topSpeed_ = speed;
     const qint32 factor = QRandomGenerator::global()->bounded(1, kCheckFactorBound + 1);
-    settings_.Write("Top1", name);
-    settings_.Write("Top2", QString::number(speed));
-    settings_.Write("Top3", TopSpeedCheckText(speed, factor));
+    settings_.WriteAll({{"Top1", name},
+                        {"Top2", QString::number(speed)},
+                        {"Top3", TopSpeedCheckText(speed, factor)}});
 }
 
 void SpeedRecords::LoadTopFiles() {
