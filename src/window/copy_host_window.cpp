@@ -87,7 +87,9 @@ bool WindowCopyHost::FolderMode() const {
 
 bool WindowCopyHost::ScanFolders() {
     w_.scanBroken = false;
-    w_.Command2->click();
+    // The handler itself, not a click: the button may be disabled (dock mode) while folder
+    // mode is still on.
+    w_.Command2Click();
     return !w_.scanBroken;
 }
 
