@@ -145,6 +145,9 @@ void FrmBC::BuildControls() {
     BuildTargetRow(client);
     BuildStatusLine(client);
     Timer99 = Timer(this, "Timer99", 500);
+    // The speed tick renews the speed-limit quota: a coarse timer may fire up to 5% early,
+    // which would let that much more data through than the limit allows.
+    Timer99->setTimerType(Qt::PreciseTimer);
     Timer98 = Timer(this, "Timer98", 10000);
     BuildGamePanels(client);
 
