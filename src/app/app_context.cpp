@@ -17,8 +17,8 @@ AppContext MakeAppContext(const QString& exeFileName, const QString& programFold
     QString data = SpecialFolderPath(0).trimmed();
     if (data.isEmpty()) data = WithTrailingSlash(programFolder);
     c.DataFolder = data;
-    c.PendingStorePath = data + "transact." + "fmd" + "spec";
-    c.TopFilePath = data + "top." + "fmd";
+    c.PendingStorePath = data + "transact.fmdspec";
+    c.TopFilePath = data + "top.fmd";
     c.ProgramFolder = WithTrailingSlash(programFolder);
     return c;
 }
