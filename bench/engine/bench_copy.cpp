@@ -14,11 +14,11 @@
 // Usage: bench_copy FOLDER [runs, 3 by default] [MiB, 1024 by default]
 
 #include "app/options.h"
-#include "engine/copy_host.h"
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_api.h"
+#include "quiet_host.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,23 +34,6 @@
 #include <vector>
 
 namespace {
-
-// The window as the copy sees it, minus everything shown; it keeps the last status line
-// so that a failed copy is noticed.
-class QuietHost : public CopyHost {
-  public:
-    QString lastStatus;
-    void ShowStatus(const QString& text) override { lastStatus = text; }
-    void UntickEntry(RowRef) override {}
-    void RemoveEntry(RowRef) override {}
-    void ShowProgressBar(bool) override {}
-    void SetProgressWidth(int) override {}
-    void Yield() override {}
-    void AskExistingTarget(CopyState&) override {}
-    void RefreshIcon(const QString&) override {}
-    void OfferTopFile(const QString&, qint32) override {}
-    void InternalErrorExit() override {}
-};
 
 struct Bench {
     QString folder;

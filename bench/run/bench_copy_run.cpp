@@ -12,11 +12,11 @@
 
 #include "app/app_context.h"
 #include "app/options.h"
-#include "engine/copy_host.h"
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "quiet_host.h"
 #include "window/frm_bc.h"
 
 #include <QApplication>
@@ -34,22 +34,6 @@
 namespace {
 
 constexpr double kGoal = 1.05;
-
-// The copy with nothing around it: no window, no yields, no speed tick.
-class NoOpHost : public CopyHost {
-  public:
-    QString lastStatus;
-    void ShowStatus(const QString& text) override { lastStatus = text; }
-    void UntickEntry(RowRef) override {}
-    void RemoveEntry(RowRef) override {}
-    void ShowProgressBar(bool) override {}
-    void SetProgressWidth(int) override {}
-    void Yield() override {}
-    void AskExistingTarget(CopyState&) override {}
-    void RefreshIcon(const QString&) override {}
-    void OfferTopFile(const QString&, qint32) override {}
-    void InternalErrorExit() override {}
-};
 
 struct Bench {
     QString folder;
@@ -99,7 +83,7 @@ struct Bench {
         state.refreshInterval = RefreshIntervalFor(blockSize);
         Options options;
         PendingJobStore store(AloneStorePath());
-        NoOpHost host;
+        QuietHost host;
         CopyEngine engine(state, options, store, host);
         engine.CopyOneFile(source, Target(), kNoRow);
         if (host.lastStatus != "Файл скопирован!") Fail("copy alone: " + host.lastStatus);
