@@ -178,6 +178,8 @@ class FrmBC : public QMainWindow, public StatusLine {
     // Help and modules.
     void CopyPartOfFile();
     void ViewReport();
+    // "About...": the About window, modal, with the window out of the top-most layer.
+    void ShowAbout();
 
     // Input box and message box, with the window out of the top-most layer meanwhile.
     // The input box gives "" when cancelled.

@@ -207,6 +207,7 @@ void FrmBC::ConnectCommands() {
                 [this, position] { SelectBlockSize(position); });
     connect(mnuSNN, &QAction::triggered, this, &FrmBC::SaveBlockSizeAsDefault);
     connect(mnuHlp, &QAction::triggered, this, [] { ApplyLanguage(kOpenHelpTarget, nullptr); });
+    connect(mnuAbout, &QAction::triggered, this, &FrmBC::ShowAbout);
 
     connect(mnuSTST, &QAction::triggered, this, [this] { dockable(false); });
     connect(mnuDele, &QAction::triggered, this, &FrmBC::DeleteFromList);
