@@ -6,6 +6,7 @@
 
 #include "engine/copy_state.h"
 #include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
 #include "platform/file_api.h"
 #include "window/frm_ex.h"
 #include "window/job_list_view.h"
@@ -29,6 +30,7 @@ class TestCopyRunWindow : public QObject {
     void lockDockModeKeepsDockMode();
     void enterInTargetBoxStartsTheRun();
     void internalErrorEndsTheProgram();
+    void closingDuringCopyKeepsPartialFileAndJob();
 };
 
 void TestCopyRunWindow::threeRowsCopiedAndRemoved() {
@@ -299,6 +301,41 @@ void TestCopyRunWindow::internalErrorEndsTheProgram() {
     QVERIFY(!QFileInfo::exists(f.Target(a)));
     QVERIFY(!QFileInfo::exists(f.Target(b)));
     platform::CloseFile(f.w.copyState().sourceHandle);
+}
+
+// Closing the window while a file is copied ends the program: the copy goes no further,
+// no other file is started, and the partial file and the pending job stay, so that the
+// next start can resume the file.
+void TestCopyRunWindow::closingDuringCopyKeepsPartialFileAndJob() {
+    CopyWindowFixture f;
+    f.SlowDown();
+    const QString a = f.AddSource("a.bin", 8 * 512);
+    const QString b = f.AddSource("b.bin", 100);
+    int ends = 0;
+    f.w.SetProgramEnd([&] { ++ends; });
+    WhileRunning closer([&] {
+        if (f.w.copyState().bytesDone < 1024) return false;
+        f.w.close();
+        return true;
+    });
+
+    f.Command1()->click();
+
+    QVERIFY(closer.done());
+    QCOMPARE(ends, 1);
+    QVERIFY(!f.w.isVisible());
+    QVERIFY(!QFileInfo::exists(f.Target(a)));
+    const QByteArray partial = ReadTestFile(f.Target(a) + ".pt");
+    QVERIFY2(partial.size() >= 1024 && partial.size() < 8 * 512,
+             qPrintable(QString::number(partial.size())));
+    QCOMPARE(partial, ReadTestFile(a).left(partial.size()));
+    QVERIFY(!QFileInfo::exists(f.Target(b)));
+    QVERIFY(!QFileInfo::exists(f.Target(b) + ".pt"));
+    PendingJobStore stored(f.context.PendingStorePath);
+    stored.LoadPendingJobs();
+    QCOMPARE(stored.sources().mid(1), QStringList({a, b}));
+    QCOMPARE(stored.targets().value(1), f.Target(a));
+    QCOMPARE(f.settings.Read("Outpath", ""), f.out);
 }
 
 QTEST_MAIN(TestCopyRunWindow)
