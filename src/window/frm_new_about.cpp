@@ -48,13 +48,34 @@ void SetTextColor(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-// The sans-serif texts of the window, in the desktop's own face.
-QFont SansFont(const QFont& base, qreal pointSize, bool bold = false) {
-    QFont font = base;
+// The sans-serif texts of the window: the narrow faces of the Windows design where they
+// are installed, otherwise the closest ones of a Linux desktop, condensed so that the
+// captions fit their labels.
+QFont SansFont(qreal pointSize, bool bold = false) {
+    QFont font;
+    font.setFamilies({"Microsoft Sans Serif", "Arial", "Liberation Sans", "Arimo",
+                      "DejaVu Sans Condensed", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
 }
+
+// A text wider than its label (a wide desktop face) is drawn a little smaller until it
+// fits, rather than cut off.
+void FitToWidth(QLabel* label) {
+    constexpr qreal kSmallest = 6.0;
+    QFont font = label->font();
+    while (font.pointSizeF() > kSmallest &&
+           QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    label->setFont(font);
+}
+
+// A light veil over the picture behind the notice and the links, so that they read well
+// whatever the picture shows there.
+const QRect kTextVeil(8, 86, 393, 66);
 
 // A frame drawn by four lines: light along its top and left, dark along its bottom and
 // right for a raised frame, the other way round for a sunken one.
@@ -100,13 +121,13 @@ void FrmNewAbout::BuildTitleArea() {
     SetTextColor(lblversion, Qt::black);
     Label8 =
         AddLabel(this, "Label8", QRect(136, 49, 233, 24), ".. is now possible!", SerifFont(14.25));
-    Label1 = AddLabel(this, "Label1", QRect(8, 88, 393, 17), QString(), SansFont(font(), 9.75));
+    Label1 = AddLabel(this, "Label1", QRect(8, 88, 393, 17), QString(), SansFont(9.75));
     Label1->setAlignment(Qt::AlignCenter);
     SetTextColor(Label1, kNoticeGreen);
 }
 
 void FrmNewAbout::BuildLinks() {
-    const QFont caption = SansFont(font(), 8.25, true);
+    const QFont caption = SansFont(8.25, true);
     Label3 = AddLabel(this, "Label3", QRect(94, 116, 81, 17), "Web-site", caption);
     Label4 = AddLabel(this, "Label4", QRect(94, 134, 81, 17), "Support email", caption);
     Label5 = AddLink("Label5", QPoint(182, 116));
@@ -114,7 +135,7 @@ void FrmNewAbout::BuildLinks() {
 }
 
 QLabel* FrmNewAbout::AddLink(const char* name, const QPoint& at) {
-    QLabel* link = AddLabel(this, name, QRect(at, QSize(1, 17)), QString(), SansFont(font(), 8.25));
+    QLabel* link = AddLabel(this, name, QRect(at, QSize(1, 17)), QString(), SansFont(8.25));
     SetTextColor(link, Qt::blue);
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
@@ -152,6 +173,7 @@ void FrmNewAbout::Load(const QString& versionText) {
     Label5->adjustSize();
     Label6->adjustSize();
     lblversion->setText("версия " + versionText + " (ru)");
+    for (QLabel* label : {Label8, Label1, Label3, Label4}) FitToWidth(label);
 }
 
 bool FrmNewAbout::eventFilter(QObject* watched, QEvent* event) {
@@ -190,6 +212,7 @@ void FrmNewAbout::StartSysInfo() {
 void FrmNewAbout::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);
+    p.fillRect(kTextVeil, QColor(255, 255, 255, 170));
     DrawFrames(p);
 }
 

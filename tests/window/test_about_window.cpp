@@ -143,6 +143,11 @@ void TestAboutWindow::windowLooks() {
     QCOMPARE(Label(about, "Label1")->geometry(), QRect(8, 88, 393, 17));
     QCOMPARE(TextColor(Label(about, "Label1")), QColor(0, 64, 0));
     for (const char* caption : {"Label3", "Label4"}) QVERIFY(Label(about, caption)->font().bold());
+    // Texts of a fixed width show whole, whatever face the desktop gives them.
+    for (const char* fixed : {"Label1", "Label3", "Label4", "Label8"}) {
+        QLabel* label = Label(about, fixed);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), fixed);
+    }
     for (const char* link : {"Label5", "Label6"}) {
         QLabel* label = Label(about, link);
         QCOMPARE(TextColor(label), QColor(Qt::blue));

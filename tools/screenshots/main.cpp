@@ -12,6 +12,7 @@
 #include "window/frm_bc.h"
 #include "window/frm_ex.h"
 #include "window/frm_lim.h"
+#include "window/frm_new_about.h"
 #include "window/frm_rep.h"
 #include "window/frm_spl.h"
 #include "window/frm_top5.h"
@@ -152,6 +153,10 @@ Window SpeedLimit(Demo&) {
     return std::make_unique<FrmLim>(1024 * 512, nullptr);
 }
 
+Window AboutWindow(Demo& demo) {
+    return std::make_unique<FrmNewAbout>(demo.context.VersionText);
+}
+
 Window TopFive(Demo& demo) {
     const QStringList files = demo.home.demoFiles();
     TopTable table;
@@ -171,6 +176,7 @@ const Shot kShots[] = {
     {"existing_target", ExistingTarget},
     {"speed_limit", SpeedLimit},
     {"top5", TopFive},
+    {"about_window", AboutWindow},
     {"copy_in_progress", CopyInProgress},
 };
 
