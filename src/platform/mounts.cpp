@@ -10,11 +10,13 @@
 namespace platform {
 namespace {
 
-// Network file systems have no device file; they are drives all the same.
+// Network file systems have no device file; they are drives all the same. The GVfs
+// folder ("gio mount" locations, /run/user/UID/gvfs) is where connected shares appear.
 bool IsNetworkType(const QByteArray& type) {
     static const QSet<QByteArray> kNetwork = {
-        "nfs",  "nfs4", "cifs",      "smb3",       "smbfs",       "ncpfs", "afs",
-        "ceph", "9p",   "glusterfs", "fuse.sshfs", "fuse.rclone", "davfs", "fuse.davfs2"};
+        "nfs",        "nfs4",        "cifs",  "smb3",        "smbfs",
+        "ncpfs",      "afs",         "ceph",  "9p",          "glusterfs",
+        "fuse.sshfs", "fuse.rclone", "davfs", "fuse.davfs2", "fuse.gvfsd-fuse"};
     return kNetwork.contains(type);
 }
 

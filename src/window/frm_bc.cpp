@@ -129,6 +129,7 @@ FrmBC::FrmBC(const AppContext& context, PendingJobStore& store, QWidget* parent)
     ConnectJobList();
     ConnectFolderCommands();
     BindCopyRun();
+    BindSourceBrowser();
     WatchBlockSizeKey();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

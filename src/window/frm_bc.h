@@ -148,6 +148,25 @@ class FrmBC : public QMainWindow, public StatusLine {
     void EnableDuringScan(bool enabled);
     void BreakFolderScan();
 
+    // The source browser: the three lists following each other, their keys and pop-up
+    // menus, "File information" and "Refresh".
+    void BindSourceBrowser();
+    void Drive1Change();
+    void File1RightButton(const QPoint& viewportPos);
+    void PrepareFileMenu();
+    void FileInformation();
+    void RefreshLists();
+
+    // Folder navigation: "Change directory...", the system-folder menu in its three modes,
+    // the folder picker, the target folder in the file manager, network locations.
+    void BindNavigation();
+    void PopUpSystemFolders(int mode, const QPoint& globalPos);
+    void OpenSystemFolder(const QString& folder);
+    void ChangeDirectory();
+    void PickTargetFolder();
+    void OpenTargetFolder();
+    void ShowNetworkDialog(bool connecting);
+
     // The unload: the copy stops, the settings are saved, the program ends.
     void Unload();
 

@@ -1,5 +1,7 @@
 #include "job_list_view.h"
 
+#include "window/popup_key.h"
+
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,17 +14,6 @@ namespace {
 bool FocusStaysInList(Qt::FocusReason reason) {
     return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
            reason == Qt::ActiveWindowFocusReason;
-}
-
-// The modifiers a person holds; the keypad flag only tells where the key sits.
-Qt::KeyboardModifiers HeldModifiers(const QKeyEvent* event) {
-    return event->modifiers() & ~Qt::KeypadModifier;
-}
-
-bool IsPopupKey(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = HeldModifiers(event);
-    return (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
-           (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
 }
 
 }  // namespace

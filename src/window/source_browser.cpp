@@ -3,8 +3,12 @@
 #include "jobs/pattern.h"
 #include "platform/folder_listing.h"
 #include "platform/mounts.h"
+#include "window/popup_key.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSet>
 #include <QStyle>
 
@@ -49,6 +53,16 @@ QStringList AncestorsAndSelf(const QString& path) {
     return chain;
 }
 
+bool IsEnterKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           HeldModifiers(event) == Qt::NoModifier;
+}
+
+// A key of the numeric pad with nothing held.
+bool IsKeypadKey(const QKeyEvent* event, int key) {
+    return event->key() == key && event->modifiers() == Qt::KeypadModifier;
+}
+
 }  // namespace
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
@@ -71,6 +85,15 @@ void DriveList::RefreshDrives() {
     addItems(platform::MountedDrives());
     const int at = findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     setCurrentIndex(at >= 0 ? at : 0);
+}
+
+QString DriveList::currentFolderOf(const QString& drive) const {
+    return currentFolders_.value(drive, drive);
+}
+
+void DriveList::RememberFolder(const QString& folder) {
+    const QString drive = platform::DriveOf(folder);
+    if (!drive.isEmpty()) currentFolders_.insert(drive, folder);
 }
 
 FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
@@ -123,9 +146,40 @@ void FolderList::Refresh() {
     if (!path_.isEmpty()) setPath(path_);
 }
 
+bool FolderList::OpenHighlighted() {
+    const QString highlighted = highlightedPath();
+    return !highlighted.isEmpty() && setPath(highlighted);
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterKey(event) ||
+        (event->key() == Qt::Key_Space && HeldModifiers(event) == Qt::NoModifier)) {
+        OpenHighlighted();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void FolderList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit rightButtonPressed(event->globalPosition().toPoint());
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void FolderList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint())) OpenHighlighted();
+}
+
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
+    // The right button is handled as a press, never as a context-menu event.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 bool FileList::Fill(const QString& path) {
@@ -167,6 +221,10 @@ QStringList FileList::fileNames() const {
     return names;
 }
 
+QString FileList::highlightedFileName() const {
+    return currentItem() ? currentItem()->text() : QString();
+}
+
 QString FileList::selectedFileName() const {
     if (currentItem() && currentItem()->isSelected()) return currentItem()->text();
     for (int row = 0; row < count(); ++row)
@@ -184,4 +242,47 @@ bool FileList::SelectByPattern(const QString& pattern, bool value) {
 
 void FileList::InvertSelection() {
     for (int row = 0; row < count(); ++row) item(row)->setSelected(!item(row)->isSelected());
+}
+
+void FileList::ToggleHighlighted() {
+    if (QListWidgetItem* highlighted = currentItem())
+        highlighted->setSelected(!highlighted->isSelected());
+}
+
+void FileList::ClickAt(const QPoint& viewportPos) {
+    const QPointF local(viewportPos);
+    const QPointF global(viewport()->mapToGlobal(viewportPos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &release);
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterKey(event)) {
+        ToggleHighlighted();
+    } else if (IsKeypadKey(event, Qt::Key_Asterisk)) {
+        InvertSelection();
+    } else if (IsKeypadKey(event, Qt::Key_Plus)) {
+        emit patternKeyPressed(true);
+    } else if (IsKeypadKey(event, Qt::Key_Minus)) {
+        emit patternKeyPressed(false);
+    } else if (IsPopupKey(event)) {
+        emit popupKeyPressed();
+    } else {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void FileList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit rightButtonPressed(event->position().toPoint());
+        return;
+    }
+    QListWidget::mousePressEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <QListWidget>
 #include <QStringList>
 #include <QTreeWidget>
@@ -8,7 +9,8 @@
 // The three lists of the source browser: drives, the folder tree of the open folder, and
 // the files of that folder. Each refuses a place it cannot show and then keeps its state.
 
-// The drive list: the mounted file systems, each named by its mount point.
+// The drive list: the mounted file systems, each named by its mount point. Each drive
+// keeps a current folder, the folder last opened on it, as a drive of a desktop system does.
 class DriveList : public QComboBox {
     Q_OBJECT
   public:
@@ -20,6 +22,14 @@ class DriveList : public QComboBox {
     bool setDrive(const QString& text);
     // Reads the mounted file systems again; the current drive stays when still mounted.
     void RefreshDrives();
+
+    // The current folder of a drive: the folder last remembered on it, else the drive itself.
+    QString currentFolderOf(const QString& drive) const;
+    // Makes an absolute folder the current folder of the drive that holds it.
+    void RememberFolder(const QString& folder);
+
+  private:
+    QHash<QString, QString> currentFolders_;
 };
 
 // The folder list: the open folder's ancestors from "/" down, the open folder, and its
@@ -37,9 +47,21 @@ class FolderList : public QTreeWidget {
     QString highlightedPath() const;
     // Reads the open folder again.
     void Refresh();
+    // Opens the highlighted folder; false, changing nothing, when it cannot be opened.
+    bool OpenHighlighted();
 
   signals:
     void pathChanged(const QString& path);
+    // The right button went down over the list (at a global position); the list itself
+    // does nothing more with it.
+    void rightButtonPressed(const QPoint& globalPos);
+
+  protected:
+    // Space and Enter open the highlighted folder.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    // A double click opens the folder under the pointer.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     QString path_;
@@ -62,6 +84,8 @@ class FileList : public QListWidget {
     void Refresh();
 
     QStringList fileNames() const;
+    // The highlighted (current) file, selected or not; "" when none is highlighted.
+    QString highlightedFileName() const;
     // The chosen file: the highlighted one when it is selected, else the first selected
     // one; "" when no file is selected.
     QString selectedFileName() const;
@@ -70,9 +94,25 @@ class FileList : public QListWidget {
     bool SelectByPattern(const QString& pattern, bool value);
     // Every file changes its selection state.
     void InvertSelection();
+    // The highlighted file changes its selection state.
+    void ToggleHighlighted();
+    // A left click (button down and up) at a position of the list's viewport.
+    void ClickAt(const QPoint& viewportPos);
 
   signals:
     void pathChanged(const QString& path);
+    // Numeric-pad plus (value true) and minus (false): select or deselect by a pattern.
+    void patternKeyPressed(bool value);
+    // The Apps key or Shift+F10: the list's pop-up menu is asked for.
+    void popupKeyPressed();
+    // The right button went down (at a position of the viewport); the list does nothing
+    // more with it, so that the selection stays as it was.
+    void rightButtonPressed(const QPoint& viewportPos);
+
+  protected:
+    // Enter toggles the highlighted file; numeric-pad star inverts the selection.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     bool Fill(const QString& path);
