@@ -31,6 +31,7 @@ class BlockTransferTest : public QObject {
     void splitOffset_data();
     void splitOffset();
     void transfersAtOffsetsAboveFourGiB();
+    void copyResumedBeyondFourGiB();
     void shortReadLeavesZerosNotOlderData();
     void nothingMovesForAnEmptyCount();
     void probeSource_data();
@@ -104,6 +105,39 @@ void BlockTransferTest::transfersAtOffsetsAboveFourGiB() {
     }
     QCOMPARE(ReadAtOffset(partial, sixGiB + 512, 512), QByteArray(512, '\0'));
     QVERIFY(rig.host.statusLines.isEmpty());
+}
+
+// The whole copy resumed beyond 4 GiB: a sparse source of 4 GiB and 5000 bytes whose
+// partial file ends 1000 bytes past 4 GiB. The copy goes on from the partial file's last
+// whole block, at byte 2^32 + 513, and leaves everything before that block as it was.
+void BlockTransferTest::copyResumedBeyondFourGiB() {
+    CopyRig rig;
+    rig.options.DA = 3;  // resume
+    const qint64 fourGiB = qint64(1) << 32;
+    const QString source = rig.env.root() + "/sparse.bin";
+    const QString target = rig.env.root() + "/copy.bin";
+    const QString partial = target + ".pt";
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (!f.resize(fourGiB + 5000)) QSKIP("the temporary file system takes no sparse file");
+    }
+    const QByteArray tail = PatternBytes(5000, 7);
+    const QByteArray older = PatternBytes(1000, 8);  // differs from the source's bytes
+    const QByteArray marker = "written by the interrupted copy";
+    WriteAtOffset(source, fourGiB, tail);
+    WriteAtOffset(partial, 100, marker);
+    WriteAtOffset(partial, fourGiB, older);
+
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines.value(1), QString("Докачиваем sparse.bin"));
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(rig.host.removed, QList<RowRef>{CopyRig::kRow});
+    QCOMPARE(QFileInfo(target).size(), fourGiB + 5000);
+    QCOMPARE(ReadAtOffset(target, 100, marker.size()), marker);
+    QCOMPARE(ReadAtOffset(target, fourGiB, 512), older.left(512));
+    QCOMPARE(ReadAtOffset(target, fourGiB + 512, 4488), tail.mid(512));
 }
 
 // Reads at or past the source's end deliver nothing and no error: the block is written
