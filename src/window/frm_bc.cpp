@@ -130,6 +130,7 @@ FrmBC::FrmBC(const AppContext& context, PendingJobStore& store, QWidget* parent)
     ConnectFolderCommands();
     BindCopyRun();
     BindSourceBrowser();
+    BindGame();
     WatchBlockSizeKey();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

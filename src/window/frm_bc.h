@@ -14,6 +14,8 @@
 class DriveList;
 class FileList;
 class FolderList;
+class FootballField;
+class GamePanels;
 class JobList;
 class JobListView;
 class PendingJobStore;
@@ -167,6 +169,12 @@ class FrmBC : public QMainWindow, public StatusLine {
     void OpenTargetFolder();
     void ShowNetworkDialog(bool connecting);
 
+    // The waiting game: the invitation timer, "Да" and "new game", "Нет", "close".
+    void BindGame();
+    void Timer98Tick();
+    void StartGame();
+    void DeclineGame();
+
     // The unload: the copy stops, the settings are saved, the program ends.
     void Unload();
 
@@ -217,6 +225,8 @@ class FrmBC : public QMainWindow, public StatusLine {
     WindowCopyHost* copyHost_ = nullptr;
     TrayIcon* tray_ = nullptr;
     bool restoringFromTray = false;
+    FootballField* field_ = nullptr;
+    GamePanels* panels_ = nullptr;
 
     // Controls, named as the window's design names them.
     DriveList* Drive1 = nullptr;
