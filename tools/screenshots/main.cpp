@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
@@ -76,6 +77,22 @@ Window MainWindowDocked(Demo& demo) {
     jobs.AddJob(files[5], -1, JobList::AddTicked);
     window->dockable(true);
     window->SetStatusCaption("Процесс копирования прерван!");
+    return window;
+}
+
+// A match on the field: the invitation of a long copy, answered "Да" as a user would.
+Window Game(Demo& demo) {
+    auto window = LoadedMainWindow(demo);
+    auto* invitation = window->findChild<QTimer*>("Timer98");
+    invitation->setInterval(0);
+    invitation->start();
+    QCoreApplication::processEvents();
+    auto* yes = window->findChild<QLabel*>("Label8", Qt::FindChildrenRecursively);
+    const QPointF centre = QRectF(yes->rect()).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, yes->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(yes, &release);
+    window->SetStatusCaption("debian-12.5.0-amd64-DVD-1.iso... [4096 KB/s]");
     return window;
 }
 
@@ -178,6 +195,7 @@ const Shot kShots[] = {
     {"top5", TopFive},
     {"about_window", AboutWindow},
     {"copy_in_progress", CopyInProgress},
+    {"game", Game},
 };
 
 // Shows the window until it is drawn, then saves what it shows.
