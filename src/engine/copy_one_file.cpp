@@ -76,8 +76,11 @@ bool CopyEngine::RefuseFolderOrSelf(const FileJob& job) {
         return false;
     }
     // File names are compared as the program always has, without regard to case, so a
-    // copy that would differ only in letter case is refused as well.
-    if (job.source.toLower() == job.target.toLower()) {
+    // copy that would differ only in letter case is refused as well. A target that is
+    // another name of the source (a link to it) is the same file too: copying would rename
+    // the user's source to the partial name and write it over itself.
+    if (job.source.toLower() == job.target.toLower() ||
+        platform::SameFile(job.source, job.target)) {
         host_.ShowStatus("Не могу скопировать файл сам в себя!");
         store_.RemovePendingJob(job.source);
         host_.UntickEntry(job.row);

@@ -224,6 +224,14 @@ bool IsFolder(const QString& path) {
     return !name.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool SameFile(const QString& a, const QString& b) {
+    struct stat first, second;
+    const QByteArray nameA = Native(a), nameB = Native(b);
+    return !nameA.isEmpty() && !nameB.isEmpty() && ::stat(nameA.constData(), &first) == 0 &&
+           ::stat(nameB.constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 int FileState(const QString& path) {
     const QByteArray name = Native(path);
     if (name.isEmpty()) return -2;

@@ -81,6 +81,9 @@ std::int64_t SizeOfHandle(const Handle& h);
 std::int64_t SizeOfName(const QString& path);
 
 bool IsFolder(const QString& path);
+// True when both names reach the same existing file (a link, a hard link, "." or ".."
+// in one of them).
+bool SameFile(const QString& a, const QString& b);
 // 1: a regular file of that name exists; -1: no such file (a folder does not count);
 // -2: the name cannot be looked up at all (its folder is missing, the name is malformed,
 // the folder cannot be searched).

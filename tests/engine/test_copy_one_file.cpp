@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -67,6 +69,8 @@ class CopyOneFileTest : public QObject {
     void forAllAnswerCoversLaterFiles();
     void sameFileRefused_data();
     void sameFileRefused();
+    void otherNameOfSourceRefused_data();
+    void otherNameOfSourceRefused();
     void folderAsSourceRefused();
     void unreadableSourceRefused_data();
     void unreadableSourceRefused();
@@ -343,6 +347,37 @@ void CopyOneFileTest::sameFileRefused() {
     QVERIFY(!rig.JobPending(source));
     QCOMPARE(ReadTestFile(source), PatternBytes(700));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Data.bin"});
+}
+
+void CopyOneFileTest::otherNameOfSourceRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to the source") << "symlink";
+    QTest::newRow("a hard link") << "hardlink";
+    QTest::newRow("a path through a dot folder") << "dot";
+}
+
+// With "rewrite" as the default action, a target that is the source under another name
+// must never be renamed, deleted or written.
+void CopyOneFileTest::otherNameOfSourceRefused() {
+    QFETCH(QString, kind);
+    CopyRig rig;
+    rig.options.DA = kActionRewrite;
+    const QString folder = rig.env.makeFolder("files");
+    const QString source = folder + "/Data.bin";
+    WriteTestFile(source, PatternBytes(700));
+    const QString out = rig.env.makeFolder("out");
+    QString target = out + "/Data.bin";
+    if (kind == "symlink") QVERIFY(QFile::link(source, target));
+    if (kind == "hardlink")
+        QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(target)) == 0);
+    if (kind == "dot") target = folder + "/./Data.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines, QStringList{"Не могу скопировать файл сам в себя!"});
+    QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
+    QCOMPARE(ReadTestFile(source), PatternBytes(700));
+    QCOMPARE(ReadTestFile(target), PatternBytes(700));
+    QVERIFY(!QFileInfo::exists(target + ".pt"));
 }
 
 void CopyOneFileTest::folderAsSourceRefused() {
