@@ -7,10 +7,8 @@
 set -e
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="${FM_BIN_DIR:-$here/../../build/bin}"
-folder="$here/../../build-bench-tmp"
-if [ -n "$TMPDIR" ] && [ "$(stat -f -c %T "$TMPDIR")" != "tmpfs" ]; then
-  folder="$TMPDIR/ferrymax-bench"
-fi
+. "$here/../support/disk_folder.sh"
+folder="$(DiskFolder bench-tmp)"
 status=0
 "$bin/bench_copy" "$folder" "${1:-3}" "${2:-1024}" || status=$?
 rm -rf "$folder"

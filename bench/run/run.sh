@@ -7,10 +7,8 @@
 set -e
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="${FM_BIN_DIR:-$here/../../build/bin}"
-folder="$here/../../build-bench-tmp-run"
-if [ -n "$TMPDIR" ] && [ "$(stat -f -c %T "$TMPDIR")" != "tmpfs" ]; then
-  folder="$TMPDIR/ferrymax-bench-run"
-fi
+. "$here/../support/disk_folder.sh"
+folder="$(DiskFolder bench-tmp-run)"
 status=0
 QT_QPA_PLATFORM=offscreen "$bin/bench_copy_run" "$folder" "${1:-5}" "${2:-1024}" || status=$?
 rm -rf "$folder"
