@@ -1,14 +1,15 @@
 #!/bin/sh
 # Builds and runs every benchmark; each prints its figures side by side with the
-# reference it is measured against. Usage: bench/run.sh [engine|jobs|shell|window|speed|run ...]
+# reference it is measured against. Usage: bench/run.sh [engine|jobs|shell|speed|run ...]
+# Every part runs even when an earlier one missed a goal; the exit status is 1 when any did.
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
 export FM_BIN_DIR="$(pwd)/${FM_BUILD_DIR:-build}/bin"
-parts="${*:-engine jobs shell window speed run}"
+parts="${*:-engine jobs shell speed run}"
+status=0
 for part in $parts; do
-  if [ -x "bench/$part/run.sh" ]; then
-    echo "== $part"
-    "bench/$part/run.sh"
-  fi
+  echo "== $part"
+  "bench/$part/run.sh" || status=1
 done
+exit $status

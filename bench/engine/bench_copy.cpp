@@ -11,7 +11,7 @@
 //   info:  cp and dd bs=32k, which leave the data in the page cache
 //   resume: the last tenth of an interrupted copy against the whole copy
 //
-// Usage: bench_copy FOLDER [runs, 3 by default] [MiB, 1024 by default]
+// Usage: bench_copy FOLDER [runs, 5 by default] [MiB, 1024 by default]
 
 #include "app/options.h"
 #include "engine/copy_one_file.h"
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_copy FOLDER [runs] [MiB]\n");
         return 2;
     }
-    const int runs = argc > 2 ? std::max(1, QString(argv[2]).toInt()) : 3;
+    const int runs = argc > 2 ? std::max(1, QString(argv[2]).toInt()) : 5;
     const qint64 mib = argc > 3 ? std::max(1, QString(argv[3]).toInt()) : 1024;
     Bench b;
     b.folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
