@@ -1,5 +1,6 @@
 #include "pending_job_store.h"
 
+#include "app/blank_trim.h"
 #include "jobs/text_codec.h"
 
 #include <QFile>
@@ -12,14 +13,6 @@ namespace {
 
 // A text is stored behind a 16-bit byte count.
 constexpr qsizetype kMaxTextBytes = 0xFFFF;
-
-// Blanks only, as the matching rule asks; tabs and line breaks are part of the text.
-QString TrimBlanks(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == u' ') ++from;
-    while (to > from && text.at(to - 1) == u' ') --to;
-    return text.mid(from, to - from);
-}
 
 QString MatchKey(const QString& text) {
     return TrimBlanks(text).toLower();

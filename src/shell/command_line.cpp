@@ -4,7 +4,7 @@
 #include "app/path_helpers.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
-#include "shell/blank_trim.h"
+#include "app/blank_trim.h"
 #include "shell/store_batch.h"
 
 namespace {

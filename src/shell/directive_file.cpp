@@ -4,7 +4,7 @@
 #include "jobs/job_list.h"
 #include "jobs/text_codec.h"
 #include "platform/file_api.h"
-#include "shell/blank_trim.h"
+#include "app/blank_trim.h"
 #include "shell/store_batch.h"
 
 #include <QFile>

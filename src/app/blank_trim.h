@@ -3,7 +3,8 @@
 #include <QString>
 
 // The text without blanks at either end. Only the blank counts: a tab or another kind of
-// white space is an ordinary character of command lines and directive lines.
+// white space is an ordinary character of command lines, directive lines and stored job
+// entries.
 inline QString TrimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
     while (from < to && text[from] == ' ') ++from;
