@@ -104,7 +104,7 @@ void JobList::ClearList() {
 void JobList::RemoveSelected() {
     // Removing a row leaves the ticks above it as they were, so the scan for the next
     // ticked row can go on where it is instead of starting at the top again.
-    store_.BeginBatch();
+    const StoreBatch batch(store_);
     for (int row = 0; row < count();) {
         if (!rows_[row].ticked) {
             ++row;
@@ -113,7 +113,6 @@ void JobList::RemoveSelected() {
         store_.RemovePendingJob(rows_[row].text);
         EraseRow(row);
     }
-    store_.EndBatch();
     UpdateJobCount();
 }
 
@@ -128,7 +127,7 @@ bool JobList::SelectByPattern(const QString& pattern, bool value) {
 }
 
 void JobList::RestoreJobList() {
-    store_.BeginBatch();
+    const StoreBatch batch(store_);
     const QStringList sources = store_.sources();
     const QStringList targets = store_.targets();
     const QString partial = namedPartialFile.trimmed().toLower();
@@ -142,7 +141,6 @@ void JobList::RestoreJobList() {
         if (!targets[j].isEmpty() && (targets[j] + ".pt").trimmed().toLower() == partial)
             PromoteNamedJob(k, sources[j]);
     }
-    store_.EndBatch();
     if (store_.jobCount() >= 1) listPrefilled = true;
 }
 
@@ -163,12 +161,11 @@ void JobList::PromoteNamedJob(int expectedRow, const QString& source) {
 }
 
 void JobList::AddDroppedUrls(const QList<QUrl>& urls) {
-    store_.BeginBatch();
+    const StoreBatch batch(store_);
     for (const QUrl& url : urls) {
         const QString name = url.isLocalFile() ? url.toLocalFile() : QString();
         if (!name.isEmpty()) AddJob(name, 0, AddTicked);
     }
-    store_.EndBatch();
 }
 
 int JobList::FindRow(const QString& text) const {

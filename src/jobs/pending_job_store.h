@@ -74,3 +74,16 @@ class PendingJobStore {
     mutable QHash<QString, int> index_;  // matching key -> first entry; valid in a batch
     mutable bool indexValid_ = false;
 };
+
+// Keeps the pending-job store in one batch for its lifetime, so that many changes in a row
+// read and write the store file once.
+class StoreBatch {
+  public:
+    explicit StoreBatch(PendingJobStore& store) : store_(store) { store_.BeginBatch(); }
+    ~StoreBatch() { store_.EndBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+  private:
+    PendingJobStore& store_;
+};

@@ -5,7 +5,6 @@
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "app/blank_trim.h"
-#include "shell/store_batch.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "app/options.h"
 #include "jobs/job_list.h"
+#include "jobs/pending_job_store.h"
 #include "jobs/text_codec.h"
 #include "platform/file_api.h"
 #include "app/blank_trim.h"
-#include "shell/store_batch.h"
 
 #include <QFile>
 

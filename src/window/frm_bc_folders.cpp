@@ -6,7 +6,7 @@
 #include "app/path_helpers.h"
 #include "jobs/folder_scan.h"
 #include "jobs/job_list.h"
-#include "shell/store_batch.h"
+#include "jobs/pending_job_store.h"
 #include "window/job_list_view.h"
 #include "window/source_browser.h"
 
