@@ -1,11 +1,10 @@
 #include "speed_records.h"
 
+#include "app/data_file.h"
 #include "engine/speed_numbers.h"
 #include "jobs/text_codec.h"
 
-#include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -58,20 +57,6 @@ class FieldReader {
     const QByteArray& bytes_;
     qsizetype at_ = 0;
 };
-
-// Reads the whole file, creating it empty first when it does not exist.
-bool ReadOrCreate(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-        file.close();
-        bytes.clear();
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
 
 }  // namespace
 
@@ -126,8 +111,8 @@ void SpeedRecords::SaveTopSpeed(const QString& name, qint32 speed) {
 }
 
 void SpeedRecords::LoadTopFiles() {
-    QByteArray bytes;
-    table_ = ReadOrCreate(topFilePath_, bytes) ? DecodeTopFile(bytes) : TopTable();
+    const std::optional<QByteArray> bytes = ReadOrCreateFile(topFilePath_);
+    table_ = bytes ? DecodeTopFile(*bytes) : TopTable();
     if (table_[0].speed == 0) table_ = DefaultTopTable();
 }
 
@@ -150,14 +135,5 @@ void SpeedRecords::RecordTopFile(const QString& name, qint32 speed) {
 }
 
 bool SpeedRecords::SaveTopFiles() const {
-    // Unbuffered, so that a failing write shows here: QSaveFile does not notice a write
-    // that fails only when its buffer is flushed on commit, and would rename a short file.
-    QSaveFile file(topFilePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    const QByteArray bytes = EncodeTopFile(table_);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SaveFileWhole(topFilePath_, EncodeTopFile(table_));
 }

@@ -1,11 +1,10 @@
 #include "pending_job_store.h"
 
 #include "app/blank_trim.h"
+#include "app/data_file.h"
 #include "jobs/text_codec.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <optional>
 
@@ -101,21 +100,6 @@ void AppendTextArray(QByteArray& out, const QStringList& texts) {
     }
 }
 
-// The file's bytes; a missing file is created empty. No value when it cannot be opened
-// or read.
-std::optional<QByteArray> ReadOrCreate(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::ReadWrite)) return std::nullopt;
-        return QByteArray();
-    }
-    // Opened for reading only, so that a store the user made read-only is still shown.
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
-
 }  // namespace
 
 PendingJobStore::PendingJobStore(const QString& filePath) : path_(filePath) {}
@@ -123,7 +107,7 @@ PendingJobStore::PendingJobStore(const QString& filePath) : path_(filePath) {}
 void PendingJobStore::LoadPendingJobs() {
     indexValid_ = false;
     batchDirty_ = false;
-    const std::optional<QByteArray> bytes = ReadOrCreate(path_);
+    const std::optional<QByteArray> bytes = ReadOrCreateFile(path_);
     if (!bytes || !ReadRecord(*bytes)) ClearPendingJobs();
 }
 
@@ -174,16 +158,7 @@ void PendingJobStore::SavePendingJobs() {
     // A store the user made read-only is not replaced behind its back.
     const QFileInfo info(path_);
     if (info.exists() && !info.isWritable()) return;
-    // Unbuffered: QSaveFile does not notice a write that fails only when its buffer is
-    // flushed while committing, and would then rename a short file over the store.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
-    const QByteArray bytes = FileBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();  // the temporary file is dropped, the old file stays
-        return;
-    }
-    file.commit();
+    SaveFileWhole(path_, FileBytes());
 }
 
 void PendingJobStore::RecordPendingJob(const QString& source, const QString& target) {

@@ -1,9 +1,9 @@
 #include "send_to.h"
 
+#include "app/data_file.h"
 #include "app/path_helpers.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -107,14 +107,8 @@ bool WriteShortcut(const QString& shortcutPath, const QString& target, const QSt
                    const QString& arguments, const QString& iconPath, int /*iconNumber*/,
                    int /*showState*/) {
     if (shortcutPath.isEmpty() || target.isEmpty()) return false;
-    QSaveFile file(shortcutPath);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = EntryText(target, workingFolder, arguments, iconPath).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SaveFileWhole(shortcutPath,
+                         EntryText(target, workingFolder, arguments, iconPath).toUtf8());
 }
 
 bool CreateSendToShortcut(const QString& name, const QString& programFile) {
