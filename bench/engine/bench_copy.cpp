@@ -76,9 +76,8 @@ struct Bench {
         if (host.lastStatus != "Файл скопирован!") Fail("engine: " + host.lastStatus);
     }
 
-    // The engine's calls for one file, with nothing around them; fullFlush: fdatasync at
-    // the refresh points instead of writing out the data.
-    void CopyWithLoop(qint32 blockSize, bool fullFlush = false) {
+    // The engine's calls for one file, with nothing around them.
+    void CopyWithLoop(qint32 blockSize) {
         using namespace platform;
         const QString partial = target + ".pt";
         const qint32 every = RefreshIntervalFor(blockSize);
@@ -98,11 +97,7 @@ struct Bench {
             }
             if (i % every == 0) {
                 SetEndOfFile(out.handle);
-                if (fullFlush) {
-                    Flush(out.handle);
-                } else {
-                    WriteOutData(out.handle);
-                }
+                Flush(out.handle);
                 CloseFile(out.handle);
                 out =
                     OpenFile(partial, Access::Write, Sharing::Exclusive, Disposition::OpenExisting);
@@ -186,7 +181,6 @@ int main(int argc, char** argv) {
         {"loop 32 KiB", [&] { b.CopyWithLoop(32768); }},
         {"engine 512 B", [&] { b.CopyWithEngine(512, kActionRewrite); }},
         {"loop 512 B", [&] { b.CopyWithLoop(512); }},
-        {"loop 32 KiB, fdatasync at refresh points", [&] { b.CopyWithLoop(32768, true); }},
         {"dd bs=256k oflag=dsync",
          [&] {
              b.Run("dd", {in, out, "bs=256k", "oflag=dsync"});

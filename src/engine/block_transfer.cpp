@@ -115,14 +115,12 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
 
 bool BlockTransfer::ReopenPartial(const QString& path) {
     platform::Handle& partial = state_.targetHandle;
-    // A file that only grew needs just its data on the device: the file system records
-    // the larger size after that data, so a resume after a crash finds a shorter file,
-    // never a wrong one, and that is far cheaper than a journal commit at every refresh
-    // point. A cut that shortens the file (an older, longer partial file written over)
-    // must reach the journal itself, or a power loss could bring back the older bytes.
-    const bool shortens = platform::SizeOfHandle(partial) > partial.position;
+    // The blocks so far, and the size that covers them, reach the device (its volatile
+    // cache included) before the copy goes on: a resume after a power cut trusts every
+    // whole block below the partial file's size, so that size must never cover data that
+    // is not on the device yet.
     int error = platform::SetEndOfFile(partial);
-    const int flushError = shortens ? platform::Flush(partial) : platform::WriteOutData(partial);
+    const int flushError = platform::Flush(partial);
     if (error == platform::kErrNone) error = flushError;
     CloseHandleOf(partial);
     const int reopenError = OpenPartialWithError(path, kReopenForWrite);

@@ -197,13 +197,6 @@ int Flush(Handle& h) {
     return fdatasync(h.fd) == 0 ? kErrNone : ErrorFromErrno(errno);
 }
 
-int WriteOutData(Handle& h) {
-    if (h.fd < 0) return ErrorFromErrno(EBADF);
-    const unsigned flags =
-        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    return sync_file_range(h.fd, 0, 0, flags) == 0 ? kErrNone : ErrorFromErrno(errno);
-}
-
 std::int64_t SizeOfHandle(const Handle& h) {
     struct stat st;
     if (h.fd < 0 || fstat(h.fd, &st) != 0) return -1;

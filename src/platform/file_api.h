@@ -69,11 +69,6 @@ void Seek(Handle& h, std::int64_t offset);
 int SetEndOfFile(Handle& h);
 // Writes the file's data so far to the device before returning (FlushFileBuffers).
 int Flush(Handle& h);
-// Writes the file's data so far to the device and waits for it (sync_file_range), without
-// the journal commit that Flush makes for the file's size. Enough for a file that only
-// grows: the file system records a larger size only once the data below it is written,
-// so after a crash or a power loss the file is shorter, never wrong.
-int WriteOutData(Handle& h);
 
 // Size of an open file; -1 when it cannot be read.
 std::int64_t SizeOfHandle(const Handle& h);

@@ -196,10 +196,8 @@ void FileApiTest::positionedTransfers() {
     Seek(w.handle, 104);
     QCOMPARE(SetEndOfFile(w.handle), kErrNone);
     QCOMPARE(Flush(w.handle), kErrNone);
-    QCOMPARE(WriteOutData(w.handle), kErrNone);
     CloseFile(w.handle);
     QVERIFY(Flush(w.handle) > 0);
-    QVERIFY(WriteOutData(w.handle) > 0);
     QCOMPARE(SizeOfName(path), qint64(104));
     QCOMPARE(ReadTestFile(path).mid(100), QByteArray("0123"));
     QCOMPARE(SizeOfName(env.root() + "/missing"), qint64(-1));
