@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -29,8 +30,11 @@ bool LockWhole(int fd, short type) {
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-int OpenFlags(Access access, Disposition disposition) {
-    int flags = O_CLOEXEC;
+int OpenFlags(Access access, Disposition disposition, Links links) {
+    // Non-blocking for the open itself, so that a pipe that slipped past the type check
+    // cannot stop the program; the flag is cleared once the file is known to be regular.
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
     switch (access) {
         case Access::Read:
             flags |= O_RDONLY;
@@ -79,6 +83,8 @@ int ErrorFromErrno(int err) {
             return 6;
         case EROFS:
             return 19;
+        case ELOOP:
+            return kErrIsLink;
         case ENAMETOOLONG:
             return 206;
         case EFBIG:
@@ -88,29 +94,50 @@ int ErrorFromErrno(int err) {
     }
 }
 
-OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition) {
+namespace {
+
+// Refuses what must not be opened, by looking at the name before any open: the error
+// number, or kErrNone when the name is missing or a regular file (or a folder, which the
+// open itself refuses).
+int RefuseByType(const QByteArray& name, Links links) {
+    struct stat st;
+    const int found = links == Links::Refuse ? ::lstat(name.constData(), &st)
+                                              : ::stat(name.constData(), &st);
+    if (found != 0) return kErrNone;
+    if (S_ISLNK(st.st_mode)) return kErrIsLink;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return kErrNone;
+    return kErrNotRegularFile;
+}
+
+}  // namespace
+
+OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition,
+                    Links links) {
     OpenResult result;
     const QByteArray name = Native(path);
     if (name.isEmpty()) {
         result.error = kErrPathNotFound;
         return result;
     }
+    result.error = RefuseByType(name, links);
+    if (result.error != kErrNone) return result;
     bool existed = false;
     if (disposition == Disposition::OpenAlways) {
         struct stat st;
-        existed = ::stat(name.constData(), &st) == 0;
+        existed = ::lstat(name.constData(), &st) == 0;
     }
-    const int fd = ::open(name.constData(), OpenFlags(access, disposition), 0666);
+    const int fd = ::open(name.constData(), OpenFlags(access, disposition, links), 0666);
     if (fd < 0) {
         result.error = ErrorFromErrno(errno);
         return result;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.error = ErrorFromErrno(EISDIR);
+        result.error = S_ISDIR(st.st_mode) ? ErrorFromErrno(EISDIR) : kErrNotRegularFile;
         return result;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const bool canWrite = access != Access::Read;
     const short lockType = (sharing == Sharing::Exclusive && canWrite) ? F_WRLCK : F_RDLCK;
     if (!LockWhole(fd, lockType)) {
@@ -256,6 +283,26 @@ void DeleteQuietly(const QString& path) {
 void RenameReplacing(const QString& from, const QString& to) {
     if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return;
     ::rename(Native(from).constData(), Native(to).constData());
+}
+
+bool IsLink(const QString& path) {
+    struct stat st;
+    const QByteArray name = Native(path);
+    return !name.isEmpty() && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int RenameNoReplace(const QString& from, const QString& to) {
+    if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return kErrAccessDenied;
+    const QByteArray source = Native(from), target = Native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return kErrNone;
+    if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
+    // A file system without the no-replace rename: a hard link is made only where the
+    // name is free, and then the old name goes.
+    if (::link(source.constData(), target.constData()) != 0) return ErrorFromErrno(errno);
+    ::unlink(source.constData());
+    return kErrNone;
 }
 
 void CreateFolder(const QString& path) {

@@ -20,6 +20,8 @@ inline constexpr int kErrNotReady = 21;        // ENXIO, ENODEV, ENOMEDIUM
 inline constexpr int kErrAlreadyExists = 183;  // EEXIST, or OpenAlways finding the file
 inline constexpr int kErrAccessDenied = 70;    // EACCES, EPERM, EBUSY, ETXTBSY, a held lock
 inline constexpr int kErrChannelBusy = 55;     // a program channel that is already open
+inline constexpr int kErrNotRegularFile = 1;   // a pipe, socket or device: never opened
+inline constexpr int kErrIsLink = 1921;        // a symbolic link where links are refused
 
 int ErrorFromErrno(int err);
 
@@ -42,13 +44,22 @@ enum class Disposition {
 // otherwise. A lock held elsewhere (another process, or another open of this one)
 // makes the open fail with kErrAccessDenied.
 enum class Sharing { Exclusive, DenyWrite };
+// Whether the name may be a symbolic link. Sources may be links the user chose; the files
+// the program writes (partial files, targets, backups, parts) are never opened through
+// one, so that a link planted in a shared folder cannot choose where the data goes.
+enum class Links { Follow, Refuse };
 
 struct OpenResult {
     Handle handle;  // open also when error is kErrAlreadyExists after OpenAlways
     int error = kErrNone;
 };
 
-OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition);
+// Only regular files are opened: a pipe, socket or device at the name gives
+// kErrNotRegularFile without being opened (opening a pipe would block, a device may act
+// on the open), and a folder gives an error too. With Links::Refuse a link at the name
+// gives kErrIsLink, also a dangling one that an open with O_CREAT would create through.
+OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition,
+                    Links links = Links::Follow);
 // Closes the handle (harmless when it is not open) and marks it closed.
 void CloseFile(Handle& h);
 
@@ -91,6 +102,12 @@ void DeleteQuietly(const QString& path);
 // Renames from over to in one step (to is replaced, never deleted first); nothing
 // happens when to is held by another copy. Errors are ignored.
 void RenameReplacing(const QString& from, const QString& to);
+// True when the name itself is a symbolic link (dangling or not).
+bool IsLink(const QString& path);
+// Renames from to to only when nothing exists at to (not even a dangling link): 0, or
+// kErrAlreadyExists when the name is taken, or the rename's own error number. Neither
+// name is held by another copy when it renames.
+int RenameNoReplace(const QString& from, const QString& to);
 // Creates one folder level; an existing folder or any failure is ignored.
 void CreateFolder(const QString& path);
 

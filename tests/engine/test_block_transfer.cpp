@@ -38,7 +38,7 @@ class BlockTransferTest : public QObject {
     void probeSource();
     void probeFindsTheChannelStillOpen();
     void openPartialModes();
-    void openAlwaysFindingAFileSetsTheHandle();
+    void pipeAtPartialNameIsNeverOpened();
     void reopenCutsAtTheWritePosition();
     void sizesAreZeroWhenUnknown();
 };
@@ -227,16 +227,16 @@ void BlockTransferTest::openPartialModes() {
     QCOMPARE(ReadTestFile(path), QByteArray("older data"));
 }
 
-// A name that is there but is no regular file is opened with "open or create", which
-// finds it and fails; the handle is set all the same and CloseBoth closes it.
-void BlockTransferTest::openAlwaysFindingAFileSetsTheHandle() {
+// A pipe at the partial name is no file to write: it is refused without being opened
+// (opening it would wait for a reader), and no handle is left behind.
+void BlockTransferTest::pipeAtPartialNameIsNeverOpened() {
     CopyRig rig;
     const QString path = rig.env.root() + "/pipe.pt";
     QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
     QCOMPARE(platform::FileState(path), -1);
     BlockTransfer io(rig.state, rig.options, rig.host);
     QVERIFY(!io.OpenPartial(path, kOpenOrCreate));
-    QVERIFY(rig.state.targetHandle.isOpen());
+    QVERIFY(!rig.state.targetHandle.isOpen());
     io.CloseBoth();
     QVERIFY(!rig.state.targetHandle.isOpen());
 }
