@@ -101,8 +101,8 @@ namespace {
 // open itself refuses).
 int RefuseByType(const QByteArray& name, Links links) {
     struct stat st;
-    const int found = links == Links::Refuse ? ::lstat(name.constData(), &st)
-                                              : ::stat(name.constData(), &st);
+    const int found =
+        links == Links::Refuse ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st);
     if (found != 0) return kErrNone;
     if (S_ISLNK(st.st_mode)) return kErrIsLink;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return kErrNone;
@@ -294,8 +294,8 @@ bool IsLink(const QString& path) {
 int RenameNoReplace(const QString& from, const QString& to) {
     if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return kErrAccessDenied;
     const QByteArray source = Native(from), target = Native(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
         return kErrNone;
     if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
     // A file system without the no-replace rename: a hard link is made only where the
