@@ -9,8 +9,10 @@ namespace resize {
 // (added bytes read as zeros), after copying it to backupFile when that is not empty.
 //
 // The file is opened for reading and writing with nobody else allowed in, and stays so
-// until the end: a missing file, or one in use elsewhere, is left alone. The backup replaces
-// any file of its name only once it is complete; if it fails, fileName is not changed.
+// until the end: a missing file, one in use elsewhere, or a pipe, socket or device, is left
+// alone. The backup keeps the file's permission bits and modification time; it replaces
+// any file of its name (a link there itself, never what the link points at) only once it
+// is complete, and never a pipe, socket or device. If it fails, fileName is not changed.
 // Returns true when the length was set.
 bool SetFileLength(const QString& fileName, std::int64_t size, const QString& backupFile);
 

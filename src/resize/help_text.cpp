@@ -18,7 +18,7 @@ QString HelpText() {
         QStringLiteral("Tool works in background and don't display any results or errors"),
         QStringLiteral("This tool is NOT fmx.exe part"),
     };
-    return lines.join(QStringLiteral("\r\n"));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 }  // namespace resize

@@ -4,8 +4,9 @@
 
 namespace resize {
 
-// The help the tool shows when it is called without usable arguments: its lines joined
-// with CR LF, no line break after the last one.
+// The help the tool prints when it is called without usable arguments: text lines as a
+// terminal shows them, each ending with a line feed, the last one too, so that the shell's
+// prompt starts on a line of its own.
 QString HelpText();
 
 }  // namespace resize

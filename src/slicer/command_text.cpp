@@ -1,13 +1,14 @@
 #include "command_text.h"
 
-#include <QFile>
+#include "platform/file_names.h"
+
 #include <QStringList>
 
 namespace slicer {
 
 QString JoinArguments(int argc, const char* const* argv) {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments << platform::DecodeFileName(QByteArray(argv[i]));
     return arguments.join(QLatin1Char(' '));
 }
 

@@ -6,13 +6,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +38,10 @@ QPushButton* MakeButton(const QString& name, const QString& text, QWidget* paren
     return button;
 }
 
+// The widest entry a range can make: every number in it has 19 digits.
+constexpr std::int64_t kWidestFirst = std::int64_t(1) << 62;
+constexpr std::int64_t kWidestSize = std::int64_t(1) << 62;
+
 QString PartText(std::int64_t first, std::int64_t size) {
     return QStringLiteral("from ") + QString::number(first) + QStringLiteral(" to ") +
            QString::number(first + size - 1) + QStringLiteral(" with size ") +
@@ -55,7 +61,23 @@ FrmRs::FrmRs(const QString& commandLine, QWidget* parent) : QWidget(parent) {
     // Filling the box raises its Change handler, as typing would; an empty command line
     // changes nothing and leaves the status line empty.
     Text1->setText(commandLine);
-    move(screen()->availableGeometry().center() - rect().center());
+}
+
+// The window's place follows from its size, which its layout gives it, and from the frame
+// the window system puts around it; both are known once the window is about to show.
+void FrmRs::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    PlaceOnScreenCentre();
+}
+
+// Centres the whole window, frame included, where the system has told its frame already;
+// where it tells it only later, the window without its frame is centred.
+void FrmRs::PlaceOnScreenCentre() {
+    layout()->activate();
+    const QRect frame = frameGeometry();
+    move(screen()->availableGeometry().center() - (frame.center() - frame.topLeft()));
 }
 
 void FrmRs::BuildControls() {
@@ -104,7 +126,7 @@ void FrmRs::PlaceControls() {
     entry->addWidget(Label3);
 
     auto* middle = new QHBoxLayout;
-    List1->setMinimumSize(260, 200);
+    List1->setMinimumSize(EntryListWidth(), 200);
     middle->addWidget(List1, 1);
     middle->addLayout(entry);
 
@@ -124,6 +146,21 @@ void FrmRs::PlaceControls() {
     Label1->setMinimumHeight(Label1->sizeHint().height() + 4);
 }
 
+// Wide enough for the widest entry beside a vertical scroll bar, so that an entry is never
+// cut off, whatever its range: the entry as the list's style sizes it, the scroll bar and
+// the list's frame.
+int FrmRs::EntryListWidth() const {
+    QStyleOptionViewItem entry;
+    entry.initFrom(List1);
+    entry.features = QStyleOptionViewItem::HasDisplay;
+    entry.text = PartText(kWidestFirst, kWidestSize);
+    QStyle* style = List1->style();
+    const int item =
+        style->sizeFromContents(QStyle::CT_ItemViewItem, &entry, QSize(), List1).width();
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, List1);
+    return item + 2 * List1->spacing() + scrollBar + 2 * List1->frameWidth();
+}
+
 void FrmRs::ConnectHandlers() {
     connect(Text1, &QLineEdit::textChanged, this, &FrmRs::PathChanged);
     for (int i = 0; i < 2; ++i)
@@ -135,15 +172,17 @@ void FrmRs::ConnectHandlers() {
 }
 
 void FrmRs::PathChanged(const QString& text) {
-    // Only a regular file has a length to split; a folder or a device counts as not found.
-    const QFileInfo info(text);
-    if (text.isEmpty() || !info.isFile()) {
+    // Only a regular file has a length to split: a folder, a pipe, a socket or a device
+    // counts as not found (the platform refuses them without opening them). A link is
+    // followed: the user named it.
+    const std::int64_t size = platform::SizeOfName(text);
+    if (size < 0) {
         sourceSize_ = -1;
         sourcePath_.clear();
         SetStatus(kNotFound);
         return;
     }
-    sourceSize_ = info.size();
+    sourceSize_ = size;
     sourcePath_ = text;
     SetStatus(QString::number(sourceSize_) + QStringLiteral(" байт"));
 }
@@ -228,7 +267,7 @@ bool FrmRs::CopyParts(std::vector<Part> parts, QString sourcePath) {
         copied = YieldToWindow() &&
                  slicer::CopyRangeToFile(source.handle, parts[i].first - 1, parts[i].size,
                                          sourcePath + QStringLiteral(".block") + number,
-                                         [this] { return YieldToWindow(); });
+                                         slicer::Metadata::New, [this] { return YieldToWindow(); });
     }
     platform::CloseFile(source.handle);
     return copied;

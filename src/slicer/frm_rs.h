@@ -24,6 +24,7 @@ class FrmRs : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // One entry of the part list: what List1 shows is made from these two.
@@ -34,6 +35,8 @@ class FrmRs : public QWidget {
 
     void BuildControls();
     void PlaceControls();
+    int EntryListWidth() const;
+    void PlaceOnScreenCentre();
     void ConnectHandlers();
 
     void PathChanged(const QString& text);
@@ -68,4 +71,5 @@ class FrmRs : public QWidget {
     std::vector<Part> parts_;       // kept in step with List1's rows
     bool running_ = false;
     bool closing_ = false;  // the window was closed during a run: stop it
+    bool placed_ = false;   // the window was centred when it first showed
 };

@@ -93,16 +93,20 @@ std::optional<std::int64_t> WholeNumber(Number value) {
 std::int64_t HexAtStart(const QString& text) {
     const QByteArray s = text.toLatin1();
     std::uint64_t value = 0;
+    int written = 0;
     int significant = 0;
     for (qsizetype pos = SkipBlanks(s, 0); pos < s.size(); ++pos) {
         const int digit = HexDigitValue(s[pos]);
         if (digit < 0) break;
-        if (value == 0 && digit == 0) continue;  // leading zeros
+        ++written;
+        if (value == 0 && digit == 0) continue;  // a leading zero adds width, not value
         if (++significant > 16) return 0;
         value = (value << 4) | std::uint64_t(digit);
     }
-    if (significant <= 8) return std::int32_t(std::uint32_t(value));
-    return std::int64_t(value);
+    if (written <= 8) return std::int32_t(std::uint32_t(value));
+    if (written <= 16) return std::int64_t(value);
+    return value <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::int64_t(value)
+                                                                            : 0;
 }
 
 }  // namespace slicer

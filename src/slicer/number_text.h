@@ -28,10 +28,12 @@ std::optional<Number> CompleteNumber(const QString& text);
 // fit in a signed 64-bit integer (or the value is not finite).
 std::optional<std::int64_t> WholeNumber(Number value);
 
-// The hexadecimal digits the text begins with (leading blanks skipped), read as a signed
-// number in the narrower of 32 and 64 bits that holds its significant digits: up to 8
-// digits as 32 bits (80000000 and above are negative), 9 to 16 digits as 64 bits. A text
-// without leading hex digits, or with more than 16 significant ones, reads as 0.
+// The hexadecimal digits the text begins with (leading blanks skipped). How many digits
+// are written sets the width, leading zeros included: up to 8 digits are a signed 32-bit
+// number (80000000 and above are negative), 9 to 16 digits a signed 64-bit one, so that
+// 0FFFFFFFF is 4294967295 where FFFFFFFF is -1. More digits than that can only add leading
+// zeros: the value counts when it fits in a signed 64-bit number. A text without leading
+// hex digits, or with a value too large, reads as 0.
 std::int64_t HexAtStart(const QString& text);
 
 }  // namespace slicer

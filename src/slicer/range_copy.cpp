@@ -1,6 +1,7 @@
 #include "range_copy.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -9,24 +10,53 @@
 namespace slicer {
 namespace {
 
-// Permissions asked for a new file; the user's umask narrows them as for any new file.
-constexpr QFile::Permissions kNewFilePermissions = QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ReadGroup | QFile::WriteGroup |
-                                                   QFile::ReadOther | QFile::WriteOther;
+using platform::Access;
+using platform::Disposition;
+using platform::Handle;
+using platform::Links;
+using platform::OpenResult;
+using platform::Sharing;
 
-// Creates a file of a fresh name beside target. NewOnly never opens an existing file or
-// follows a link, so nothing that is already there can be written into.
-bool CreateFreshFileBeside(const QString& target, QFile& file) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const quint32 tag = QRandomGenerator::global()->generate();
-        file.setFileName(target + QStringLiteral(".~") + QString::number(tag, 16));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kNewFilePermissions)) return true;
-        if (!file.exists()) return false;  // not a name clash: the folder refuses new files
-    }
-    return false;
+// The permission bits a backup keeps: read, write and execute for owner, group and others.
+constexpr QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// Whether a pipe, socket or device stands at the name. The platform tells without opening
+// it (opening a pipe waits for its other end, a device may act on being opened); a link is
+// not looked through, since the rename replaces the link itself.
+bool SpecialFileAt(const QString& name) {
+    OpenResult probe = platform::OpenFile(name, Access::Read, Sharing::DenyWrite,
+                                          Disposition::OpenExisting, Links::Refuse);
+    platform::CloseFile(probe.handle);
+    return probe.error == platform::kErrNotRegularFile;
 }
 
-bool CopyPieces(platform::Handle& source, std::int64_t offset, std::int64_t size, QFile& out,
+// Whether an open failed because something already has the name (a file, a link, a pipe),
+// rather than because the folder takes no new file.
+bool NameTaken(int error) {
+    return error == platform::kErrAlreadyExists || error == platform::kErrIsLink ||
+           error == platform::kErrNotRegularFile;
+}
+
+// Creates a file of a fresh name beside target and sets name to it; a handle that is not
+// open when the folder takes no new file. The open refuses a link at the name, and a
+// file that is already there is closed again untouched, so nothing that existed before is
+// ever written into.
+Handle CreateFreshFileBeside(const QString& target, QString& name) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const quint32 tag = QRandomGenerator::global()->generate();
+        name = target + QStringLiteral(".~") + QString::number(tag, 16);
+        OpenResult fresh = platform::OpenFile(name, Access::Write, Sharing::Exclusive,
+                                              Disposition::OpenAlways, Links::Refuse);
+        if (fresh.error == platform::kErrNone) return fresh.handle;
+        platform::CloseFile(fresh.handle);
+        if (!NameTaken(fresh.error)) break;
+    }
+    return {};
+}
+
+bool CopyPieces(Handle& source, std::int64_t offset, std::int64_t size, Handle& out,
                 const std::function<bool()>& keepGoing) {
     QByteArray buffer(int(std::min<std::int64_t>(size, kPieceSize)), Qt::Uninitialized);
     std::int64_t copied = 0;
@@ -41,31 +71,57 @@ bool CopyPieces(platform::Handle& source, std::int64_t offset, std::int64_t size
         if (platform::ReadAt(source, std::int32_t(at >> 32), std::int32_t(std::uint32_t(at)),
                              buffer.data(), want, &got) != platform::kErrNone)
             return false;
-        if (out.write(buffer.constData(), got) != got) return false;
+        std::int32_t written = 0;
+        if (platform::WriteAt(out, std::int32_t(copied >> 32), std::int32_t(std::uint32_t(copied)),
+                              buffer.constData(), got, &written) != platform::kErrNone)
+            return false;
         copied += got;
         if (got < want) break;  // the source ends inside the range
         if (keepGoing && !keepGoing()) return false;
     }
-    return out.flush();
+    return true;
+}
+
+// Gives the copy the source's permission bits and modification time, read from and set on
+// the two open files, so no name is looked up again.
+bool KeepSourceMetadata(const Handle& source, const Handle& copy) {
+    QFile from;
+    QFile to;
+    if (!from.open(source.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+        !to.open(copy.fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return false;
+    const QDateTime modified = from.fileTime(QFileDevice::FileModificationTime);
+    return to.setPermissions(from.permissions() & kModeBits) &&
+           to.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+// The written file is made complete: its metadata, then its bytes on the device, so that
+// the name it is about to take never holds less than the whole copy.
+bool Complete(Handle& source, Handle& out, Metadata metadata) {
+    if (metadata == Metadata::FromSource && !KeepSourceMetadata(source, out)) return false;
+    return platform::Flush(out) == platform::kErrNone;
 }
 
 // Gives the finished file the target's name in one step; the platform leaves it alone
 // when the target is held open by another copy, which shows as the file still being there.
-bool TakeName(QFile& finished, const QString& target) {
-    finished.close();
-    platform::RenameReplacing(finished.fileName(), target);
-    return !finished.exists();
+bool TakeName(const QString& finished, const QString& target) {
+    platform::RenameReplacing(finished, target);
+    return platform::FileState(finished) == -1;
 }
 
 }  // namespace
 
-bool CopyRangeToFile(platform::Handle& source, std::int64_t offset, std::int64_t size,
-                     const QString& target, const std::function<bool()>& keepGoing) {
-    QFile out;
-    if (!CreateFreshFileBeside(target, out)) return false;
-    if (CopyPieces(source, offset, size, out, keepGoing) && TakeName(out, target)) return true;
-    out.close();
-    out.remove();
+bool CopyRangeToFile(Handle& source, std::int64_t offset, std::int64_t size, const QString& target,
+                     Metadata metadata, const std::function<bool()>& keepGoing) {
+    if (SpecialFileAt(target)) return false;
+    QString name;
+    Handle out = CreateFreshFileBeside(target, name);
+    if (!out.isOpen()) return false;
+    const bool written =
+        CopyPieces(source, offset, size, out, keepGoing) && Complete(source, out, metadata);
+    platform::CloseFile(out);
+    if (written && TakeName(name, target)) return true;
+    platform::DeleteQuietly(name);
     return false;
 }
 

@@ -1,5 +1,6 @@
 // Runs the real resize program on real files and checks what it leaves behind and prints.
 
+#include "../slicer/planted_names.h"
 #include "mounts.h"
 #include "platform/file_api.h"
 #include "resize/help_text.h"
@@ -40,9 +41,55 @@ Run RunResize(const QString& folder, const QStringList& args, const QStringList&
     return run;
 }
 
+// Runs the program with arguments given as bytes, as a shell passes them: a name that is
+// no valid UTF-8 arrives as it is. (QProcess would encode text arguments.)
+Run RunResizeWithBytes(const QString& folder, const QList<QByteArray>& args) {
+    QString script = QStringLiteral("exec \"$0\"");
+    QStringList shellArgs = {"-c", QString(), ResizeProgram()};
+    for (const QByteArray& arg : args) {
+        QString octal;
+        for (const char byte : arg) octal += QString::asprintf("\\%03o", unsigned(uchar(byte)));
+        shellArgs << octal;
+        script += QStringLiteral(" \"$(printf \"$%1\")\"").arg(shellArgs.size() - 3);
+    }
+    shellArgs[1] = script;
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start("/bin/sh", shellArgs);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray FileOf(const QByteArray& bytes) {
+    return "file " + bytes.toHex();
+}
+
+// The permission bits and the modification time (in milliseconds) of a file.
+struct Metadata {
+    int mode = -1;
+    qint64 modified = -1;
+    bool operator==(const Metadata&) const = default;
+};
+
+Metadata MetadataOf(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path), &st) != 0) return {};
+    return {int(st.st_mode & 07777),
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+}
+
+char* toString(const Metadata& m) {
+    return qstrdup(qPrintable(
+        QString("mode %1, modified %2 ms").arg(m.mode, 4, 8, QChar('0')).arg(m.modified)));
 }
 
 QByteArray Zeros(int count) {
@@ -58,6 +105,14 @@ class TestResize : public QObject {
     void arguments_data();
     void arguments();
     void helpText();
+    void fileNotAFile_data();
+    void fileNotAFile();
+    void backupNameTaken_data();
+    void backupNameTaken();
+    void backupKeepsModeAndTime_data();
+    void backupKeepsModeAndTime();
+    void nameNotValidUtf8_data();
+    void nameNotValidUtf8();
     void fileNameUsedAsTyped();
     void lockedFileLeftAlone();
     void backupOnFullDisk();
@@ -170,24 +225,178 @@ void TestResize::arguments() {
     QCOMPARE(Entries(folder), expectedEntries);
 }
 
-// The help text, line by line as the tool prints it.
+// The help text, line by line as the tool prints it: each line ends with a line feed, the
+// last one too, so that the shell's prompt starts on a line of its own.
 void TestResize::helpText() {
     const QByteArray expected =
-        "File Resize Tool.\r\n"
-        "\r\n"
-        "    Usage: resize.exe FILENAME FILESIZE [BackupFile]\r\n"
-        "\r\n"
-        "    Example: resize.exe myfile.exe 1024000 myfile.bak\r\n"
-        "\r\n"
+        "File Resize Tool.\n"
+        "\n"
+        "    Usage: resize.exe FILENAME FILESIZE [BackupFile]\n"
+        "\n"
+        "    Example: resize.exe myfile.exe 1024000 myfile.bak\n"
+        "\n"
         "You can set size to 0. For set this size, use parameter [resize.exe myexe.exe zero "
-        "myexe.bak]\r\n"
-        "File must be exist. You can set FILESIZE more, that original file size\r\n"
-        "Tool works in background and don't display any results or errors\r\n"
-        "This tool is NOT fmx.exe part";
+        "myexe.bak]\n"
+        "File must be exist. You can set FILESIZE more, that original file size\n"
+        "Tool works in background and don't display any results or errors\n"
+        "This tool is NOT fmx.exe part\n";
     TestEnv env;
     const Run run = RunResize(env.home(), {"/?"});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, expected);
+}
+
+// FILENAME names no regular file: it is left as it was, unopened (opening a pipe would
+// block the tool, a device may act on an open), no backup is made, and the tool ends with
+// status 1. A link to a file is the file the user named: it is followed, its file cut and
+// backed up, and the link stays a link.
+void TestResize::fileNotAFile_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : kSpecialKinds + kLinkKinds + QStringList{"folder"})
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestResize::fileNotAFile() {
+    QFETCH(QString, kind);
+    TestEnv env;
+    const QString work = env.makeFolder("work");
+    const QString aside = env.makeFolder("aside");
+    FillAside(aside);
+    const QString why = Plant(kind, work + "/a.bin", aside);
+    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    const QString before = Describe(work + "/a.bin");
+    const QStringList asideBefore = Snapshot(aside);
+
+    const Run run = RunResize(work, {"a.bin", "10", "a.bak"});
+
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(Describe(work + "/a.bin"), before);
+    if (kind == "link to a file") {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadTestFile(aside + "/other.txt"), QByteArray("the link's"));
+        QCOMPARE(Describe(work + "/a.bak"), FileOf("the link's own file"));
+        QCOMPARE(Entries(work), QStringList({"a.bak", "a.bin"}));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(Entries(work), QStringList{"a.bin"});
+    QCOMPARE(Snapshot(aside), asideBefore);
+}
+
+// The backup's name is taken. A link there is replaced by the backup itself, whatever it
+// points at staying as it was (nothing is created at a dangling link's destination). A
+// pipe, socket or device is no file to replace: the backup fails, so the file keeps its
+// length, and the thing at the name is left alone.
+void TestResize::backupNameTaken_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replaced");
+    for (const QString& kind : kLinkKinds + QStringList{"link to a device"})
+        QTest::newRow(qPrintable(kind)) << kind << true;
+    for (const char* kind : {"pipe", "socket", "device"})
+        QTest::newRow(kind) << QString(kind) << false;
+}
+
+void TestResize::backupNameTaken() {
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+    TestEnv env;
+    const QString work = env.makeFolder("work");
+    const QString aside = env.makeFolder("aside");
+    FillAside(aside);
+    WriteTestFile(work + "/a.bin", kOriginal);
+    const QString why = Plant(kind, work + "/a.bak", aside);
+    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    const QString before = Describe(work + "/a.bak");
+    const QStringList asideBefore = Snapshot(aside);
+
+    const Run run = RunResize(work, {"a.bin", "10", "a.bak"});
+
+    QCOMPARE(run.out, QByteArray());
+    if (replaced) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadTestFile(work + "/a.bin"), kOriginal.left(10));
+        QCOMPARE(Describe(work + "/a.bak"), FileOf(kOriginal));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(ReadTestFile(work + "/a.bin"), kOriginal);
+        QCOMPARE(Describe(work + "/a.bak"), before);
+    }
+    QCOMPARE(Entries(work), QStringList({"a.bak", "a.bin"}));
+    QCOMPARE(Snapshot(aside), asideBefore);
+}
+
+// The backup keeps the file's permission bits and its modification time from before the
+// cut, as they are (the umask of the tool's own new files does not narrow them), so that
+// it can take the file's place again. The file itself keeps its permission bits.
+void TestResize::backupKeepsModeAndTime_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QDateTime>("modified");
+    QTest::newRow("a script") << 0750 << QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    QTest::newRow("private, milliseconds")
+        << 0600 << QDateTime(QDate(2019, 12, 31), QTime(23, 59, 59, 987), Qt::UTC);
+    QTest::newRow("shared with the group, beyond the umask")
+        << 0664 << QDateTime(QDate(2010, 6, 1), QTime(12, 0, 0, 1), Qt::UTC);
+    QTest::newRow("everyone, in the future")
+        << 0777 << QDateTime(QDate(2040, 1, 1), QTime(0, 0, 0), Qt::UTC);
+    QTest::newRow("before 1970") << 0644 << QDateTime(QDate(1960, 5, 5), QTime(5, 5, 5), Qt::UTC);
+}
+
+void TestResize::backupKeepsModeAndTime() {
+    QFETCH(int, mode);
+    QFETCH(QDateTime, modified);
+    TestEnv env;
+    const QString work = env.makeFolder("work");
+    const QString file = work + "/a.bin";
+    WriteTestFile(file, kOriginal);
+    QCOMPARE(::chmod(QFile::encodeName(file), mode_t(mode)), 0);
+    {
+        QFile setter(file);
+        QVERIFY(setter.open(QIODevice::ReadWrite));
+        QVERIFY(setter.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const Metadata before = MetadataOf(file);
+    QCOMPARE(before, (Metadata{mode, modified.toMSecsSinceEpoch()}));
+
+    const Run run = RunResize(work, {"a.bin", "10", "a.bak"});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadTestFile(work + "/a.bak"), kOriginal);
+    QCOMPARE(MetadataOf(work + "/a.bak"), before);
+    QCOMPARE(MetadataOf(file).mode, mode);
+    QCOMPARE(ReadTestFile(file), kOriginal.left(10));
+}
+
+// Names are the bytes the shell passes, whether or not they are valid UTF-8: the file is
+// found, and the backup gets exactly the name given.
+void TestResize::nameNotValidUtf8_data() {
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<QByteArray>("backupName");
+    QTest::newRow("file") << QByteArray("a\xff.bin") << QByteArray("a.bak");
+    QTest::newRow("backup") << QByteArray("a.bin") << QByteArray("\xc3(.bak");
+    QTest::newRow("both") << QByteArray("caf\xe9.bin") << QByteArray("caf\xe9.bak");
+    QTest::newRow("a private-use character")
+        << QByteArray("\xee\xbe\x80.bin") << QByteArray("\xee\xbe\x80.bak");
+    QTest::newRow("valid UTF-8") << QByteArray("Файл.bin") << QByteArray("Файл.bak");
+}
+
+void TestResize::nameNotValidUtf8() {
+    QFETCH(QByteArray, fileName);
+    QFETCH(QByteArray, backupName);
+    TestEnv env;
+    const QString work = env.makeFolder("work");
+    const QByteArray folder = QFile::encodeName(work);
+    const ByteNamedFiles cleanUp(folder);
+    QVERIFY(WriteBytesAt(folder + "/" + fileName, kOriginal));
+
+    const Run run = RunResizeWithBytes(work, {fileName, "10", backupName});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(ReadBytesAt(folder + "/" + fileName), kOriginal.left(10));
+    QCOMPARE(ReadBytesAt(folder + "/" + backupName), kOriginal);
+    QList<QByteArray> expected = {fileName, backupName};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(ByteEntries(folder), expected);
 }
 
 // Names are case-sensitive here: the name is used as typed, not lower-cased.

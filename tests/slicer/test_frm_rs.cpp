@@ -4,10 +4,16 @@
 #include "slicer/frm_rs.h"
 #include "slicer_window_driver.h"
 
+#include <QScreen>
+#include <QScrollBar>
+
 class TestFrmRs : public QObject {
     Q_OBJECT
   private slots:
     void windowAndCaptions();
+    void opensCentred();
+    void entriesShownWhole_data();
+    void entriesShownWhole();
     void pathBox_data();
     void pathBox();
     void hexEntry_data();
@@ -44,6 +50,52 @@ void TestFrmRs::windowAndCaptions() {
     QVERIFY(Control<QPushButton>(window, "Command2")->font().bold());
     QVERIFY(!Control<QLabel>(window, "Label2")->isEnabled());
     QVERIFY(!Control<QLabel>(window, "Label3")->isEnabled());
+}
+
+// The window opens with its centre on the screen's centre, at the size its layout gives it
+// and with the frame the window system puts around it.
+void TestFrmRs::opensCentred() {
+    TestEnv env;
+    WriteTestFile(env.root() + "/data.bin", PatternBytes(10));
+    FrmRs window(env.root() + "/data.bin");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().center(), window.screen()->availableGeometry().center());
+}
+
+// Every entry shows whole, its last digit included, also beside the vertical scroll bar
+// of a long list: nothing is left to scroll sideways.
+void TestFrmRs::entriesShownWhole_data() {
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::newRow("one byte") << qint64(1) << qint64(1);
+    QTest::newRow("above 4 GiB") << qint64(4294967296) << qint64(4294967300);
+    QTest::newRow("5 GB at 1 TiB") << qint64(1099511627776) << qint64(1104511627776);
+    QTest::newRow("from 1 to the last 64-bit byte") << qint64(1) << qint64(9223372036854775807);
+    QTest::newRow("every number of 19 digits")
+        << qint64(4611686018427387904) << qint64(9223372036854775807);
+}
+
+void TestFrmRs::entriesShownWhole() {
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    FrmRs window(QString{});
+    for (int i = 0; i < 40; ++i) AddRange(window, 1, 1);
+    AddRange(window, first, last);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* list = Control<QListWidget>(window, "List1");
+    QListWidgetItem* entry = list->item(list->count() - 1);
+    QCOMPARE(entry->text(), "from " + QString::number(first) + " to " + QString::number(last) +
+                                " with size " + QString::number(last - first + 1));
+    list->scrollToItem(entry);
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    const QRect shown = list->visualItemRect(entry);
+    QVERIFY2(list->viewport()->rect().contains(shown),
+             qPrintable(QString("entry %1 wide, list shows %2")
+                            .arg(shown.width())
+                            .arg(list->viewport()->width())));
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
 }
 
 // What the status line shows for the text of the path box ("@" stands for the test's folder).
@@ -113,6 +165,25 @@ void TestFrmRs::hexEntry_data() {
     QTest::newRow("leading zeros") << "000000001Fh"
                                    << "31"
                                    << "Part size: 31";
+    // Digits count as written: a leading zero makes a 9-digit number, read in 64 bits.
+    QTest::newRow("0FFFFFFFFh") << "0FFFFFFFFh"
+                                << "4294967295"
+                                << "Part size: 4294967295";
+    QTest::newRow("080000000h") << "080000000h"
+                                << "2147483648"
+                                << "Part size: 2147483648";
+    QTest::newRow("16 digits, zeros first") << "00000000FFFFFFFFh"
+                                            << "4294967295"
+                                            << "Part size: 4294967295";
+    QTest::newRow("17 digits, zero first") << "07FFFFFFFFFFFFFFFh"
+                                           << "9223372036854775807"
+                                           << "Part size: 9223372036854775807";
+    QTest::newRow("17 digits, beyond 64 bits") << "0FFFFFFFFFFFFFFFFh"
+                                               << "0"
+                                               << "no part size";
+    QTest::newRow("22 digits, mostly zeros") << "000000000000000000001Fh"
+                                             << "31"
+                                             << "Part size: 31";
     QTest::newRow("9 digits read in 64 bits") << "100000000h"
                                               << "4294967296"
                                               << "Part size: 4294967296";

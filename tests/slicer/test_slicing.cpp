@@ -2,11 +2,15 @@
 // texts and errors, and the window while a run is in progress.
 
 #include "mounts.h"
+#include "planted_names.h"
+#include "slicer/command_text.h"
 #include "slicer/frm_rs.h"
 #include "slicer_window_driver.h"
 
 #include <QFile>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -20,7 +24,14 @@ class TestSlicing : public QObject {
     void partsInListOrder();
     void partLargerThanOnePiece();
     void existingPartReplaced();
-    void linkAtPartNameReplacedNotFollowed();
+    void partNameTaken_data();
+    void partNameTaken();
+    void sourceNotAFile_data();
+    void sourceNotAFile();
+    void sourceTurnsSpecialBeforeRun_data();
+    void sourceTurnsSpecialBeforeRun();
+    void nameNotValidUtf8_data();
+    void nameNotValidUtf8();
     void emptyList();
     void partBeyondEnd();
     void sparseSourceAboveFourGiB();
@@ -71,19 +82,150 @@ void TestSlicing::existingPartReplaced() {
     QCOMPARE(ReadTestFile(source.part(1)), source.bytes.mid(2, 3));
 }
 
-// A link sitting at a part's name is replaced by the part; the file it pointed at is not
-// written through it.
-void TestSlicing::linkAtPartNameReplacedNotFollowed() {
-    SourceFixture source(100);
-    const QString other = source.env.root() + "/other.txt";
-    WriteTestFile(other, "keep me");
-    QVERIFY(QFile::link(other, source.part(1)));
+// The second part's name is taken before the run. A link there is replaced by the part
+// itself, and whatever it points at stays as it was (nothing is created at a dangling
+// link's destination). A pipe, socket or device is no file to replace: the run stops there
+// with the error and leaves it alone, without opening it (a pipe would block the window).
+void TestSlicing::partNameTaken_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replaced");
+    for (const QString& kind : kLinkKinds + QStringList{"link to a device"})
+        QTest::newRow(qPrintable(kind)) << kind << true;
+    for (const char* kind : {"pipe", "socket", "device"})
+        QTest::newRow(qPrintable(kind)) << kind << false;
+}
+
+void TestSlicing::partNameTaken() {
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+    SourceFixture source(100, "work/data.bin");
+    const QString aside = source.env.makeFolder("aside");
+    FillAside(aside);
+    const QString why = Plant(kind, source.part(2), aside);
+    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    const QString before = Describe(source.part(2));
+    const QStringList asideBefore = Snapshot(aside);
+    std::optional<PipeGuard> guard;
+    if (kind == "pipe") guard.emplace(source.part(2));
+
     FrmRs window(source.path);
     AddRange(window, 1, 10);
+    AddRange(window, 11, 20);
     Press(window, "Command2");
-    QCOMPARE(ReadTestFile(other), QByteArray("keep me"));
-    QVERIFY(!QFileInfo(source.part(1)).isSymLink());
+
     QCOMPARE(ReadTestFile(source.part(1)), source.bytes.left(10));
+    if (replaced) {
+        QCOMPARE(Status(window), QString("Копировать блок с 2 по 2"));
+        QCOMPARE(Describe(source.part(2)), "file " + source.bytes.mid(10, 10).toHex());
+    } else {
+        QCOMPARE(Status(window), QString("Ошибка чтения файла"));
+        QCOMPARE(Describe(source.part(2)), before);
+    }
+    QCOMPARE(Entries(source.env.root() + "/work"),
+             QStringList({"data.bin", "data.bin.block1", "data.bin.block2"}));
+    QCOMPARE(Snapshot(aside), asideBefore);
+    if (guard) QVERIFY(!guard->hadToUnblock());
+}
+
+// Only a regular file has bytes to split. What else the path box names counts as no file
+// found, without being opened: a pipe would block the window, a device may act on an open.
+// A link to a file is the user's choice and is followed; nothing is written through it.
+void TestSlicing::sourceNotAFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("found");
+    for (const QString& kind : kSpecialKinds + kLinkKinds + QStringList{"folder"})
+        QTest::newRow(qPrintable(kind)) << kind << (kind == "link to a file");
+}
+
+void TestSlicing::sourceNotAFile() {
+    QFETCH(QString, kind);
+    QFETCH(bool, found);
+    TestEnv env;
+    const QString work = env.makeFolder("work");
+    const QString aside = env.makeFolder("aside");
+    FillAside(aside);
+    const QString source = work + "/data.bin";
+    const QString why = Plant(kind, source, aside);
+    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    const QString before = Describe(source);
+    const QStringList asideBefore = Snapshot(aside);
+    std::optional<PipeGuard> guard;
+    if (kind == "pipe") guard.emplace(source);
+
+    FrmRs window(source);
+    QCOMPARE(Status(window), found ? QString("19 байт") : QString("Файл не найден"));
+    AddRange(window, 1, 8);
+    Press(window, "Command2");
+
+    if (found) {
+        QCOMPARE(ReadTestFile(source + ".block1"), QByteArray("the link"));
+        QCOMPARE(Entries(work), QStringList({"data.bin", "data.bin.block1"}));
+    } else {
+        QCOMPARE(Status(window), QString("Файл не найден"));
+        QCOMPARE(Entries(work), QStringList({"data.bin"}));
+    }
+    QCOMPARE(Describe(source), before);
+    QCOMPARE(Snapshot(aside), asideBefore);
+    if (guard) QVERIFY(!guard->hadToUnblock());
+}
+
+// The path box found a regular file, which something else then took the place of: the
+// run refuses it unopened and stops with the error; no part is made.
+void TestSlicing::sourceTurnsSpecialBeforeRun_data() {
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : kSpecialKinds) QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestSlicing::sourceTurnsSpecialBeforeRun() {
+    QFETCH(QString, kind);
+    SourceFixture source(100, "work/data.bin");
+    FrmRs window(source.path);
+    QCOMPARE(Status(window), QString("100 байт"));
+    AddRange(window, 1, 10);
+    QVERIFY(QFile::remove(source.path));
+    const QString why = Plant(kind, source.path, QString());
+    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    const QString before = Describe(source.path);
+    std::optional<PipeGuard> guard;
+    if (kind == "pipe") guard.emplace(source.path);
+
+    Press(window, "Command2");
+
+    QCOMPARE(Status(window), QString("Ошибка чтения файла"));
+    QCOMPARE(Entries(source.env.root() + "/work"), QStringList({"data.bin"}));
+    QCOMPARE(Describe(source.path), before);
+    if (guard) QVERIFY(!guard->hadToUnblock());
+}
+
+// A file whose name is no valid UTF-8 (written by another system, unpacked from an old
+// archive) is named on the command line by its bytes; slicer finds it, and its parts are
+// named after those same bytes.
+void TestSlicing::nameNotValidUtf8_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("a stray byte") << QByteArray("data\xff.bin");
+    QTest::newRow("a cut sequence") << QByteArray("\xc3(.bin");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9 au lait.bin");
+    QTest::newRow("valid UTF-8") << QByteArray("Фильм.avi");
+    QTest::newRow("a private-use character") << QByteArray("\xee\xbe\x80.bin");
+}
+
+void TestSlicing::nameNotValidUtf8() {
+    QFETCH(QByteArray, name);
+    TestEnv env;
+    const QByteArray folder = QFile::encodeName(env.makeFolder("work"));
+    const ByteNamedFiles cleanUp(folder);
+    const QByteArray path = folder + "/" + name;
+    const QByteArray bytes = PatternBytes(100);
+    QVERIFY(WriteBytesAt(path, bytes));
+    const char* const argv[] = {"slicer", path.constData()};
+
+    FrmRs window(slicer::JoinArguments(2, argv));
+    QCOMPARE(Status(window), QString("100 байт"));
+    AddRange(window, 11, 20);
+    Press(window, "Command2");
+
+    QCOMPARE(ReadBytesAt(path + ".block1"), bytes.mid(10, 10));
+    QCOMPARE(ByteEntries(folder), QList<QByteArray>({name, name + ".block1"}));
 }
 
 void TestSlicing::emptyList() {
