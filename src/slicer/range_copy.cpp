@@ -39,10 +39,9 @@ bool NameTaken(int error) {
            error == platform::kErrNotRegularFile;
 }
 
-// Creates a file of a fresh name beside target and sets name to it; a handle that is not
-// open when the folder takes no new file. The open refuses a link at the name, and a
-// file that is already there is closed again untouched, so nothing that existed before is
-// ever written into.
+// Creates a file of a fresh (random) name beside target and sets name to it; a handle that
+// is not open when the folder takes no new file. The open never goes through a link at the
+// name, and a file found already there is closed again untouched and another name tried.
 Handle CreateFreshFileBeside(const QString& target, QString& name) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const quint32 tag = QRandomGenerator::global()->generate();
@@ -71,9 +70,8 @@ bool CopyPieces(Handle& source, std::int64_t offset, std::int64_t size, Handle& 
         if (platform::ReadAt(source, std::int32_t(at >> 32), std::int32_t(std::uint32_t(at)),
                              buffer.data(), want, &got) != platform::kErrNone)
             return false;
-        std::int32_t written = 0;
         if (platform::WriteAt(out, std::int32_t(copied >> 32), std::int32_t(std::uint32_t(copied)),
-                              buffer.constData(), got, &written) != platform::kErrNone)
+                              buffer.constData(), got, nullptr) != platform::kErrNone)
             return false;
         copied += got;
         if (got < want) break;  // the source ends inside the range

@@ -21,7 +21,7 @@ enum class Metadata {
 // takes the name target, replacing whatever file had that name.
 //
 // The bytes first go to a new file beside the target, which takes the target's name only
-// once it is complete and on the device. So a failed or stopped copy leaves no half-written
+// once it is complete and flushed to the device. So a failed or stopped copy leaves no half-written
 // file and the old file of that name as it was. Neither name is ever written through a
 // link: the new file is never opened through one, and a link at the target's name is
 // replaced itself, so the file it points at stays as it was. A pipe, socket or device at the
