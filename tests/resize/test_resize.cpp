@@ -286,13 +286,14 @@ void TestResize::fileNotAFile() {
 // The backup's name is taken. A link there is replaced by the backup itself, whatever it
 // points at staying as it was (nothing is created at a dangling link's destination). A
 // pipe, socket or device is no file to replace: the backup fails, so the file keeps its
-// length, and the thing at the name is left alone.
+// length, and the thing at the name is left alone. So does a link to the file itself,
+// which the tool holds locked.
 void TestResize::backupNameTaken_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("replaced");
     for (const QString& kind : kLinkKinds + QStringList{"link to a device"})
         QTest::newRow(qPrintable(kind)) << kind << true;
-    for (const char* kind : {"pipe", "socket", "device"})
+    for (const char* kind : {"pipe", "socket", "device", "link to the file itself"})
         QTest::newRow(kind) << QString(kind) << false;
 }
 
@@ -304,8 +305,12 @@ void TestResize::backupNameTaken() {
     const QString aside = env.makeFolder("aside");
     FillAside(aside);
     WriteTestFile(work + "/a.bin", kOriginal);
-    const QString why = Plant(kind, work + "/a.bak", aside);
-    if (!why.isEmpty()) QSKIP(qPrintable(why));
+    if (kind == "link to the file itself") {
+        QVERIFY(QFile::link(work + "/a.bin", work + "/a.bak"));
+    } else {
+        const QString why = Plant(kind, work + "/a.bak", aside);
+        if (!why.isEmpty()) QSKIP(qPrintable(why));
+    }
     const QString before = Describe(work + "/a.bak");
     const QStringList asideBefore = Snapshot(aside);
 
