@@ -3,7 +3,7 @@
 # Idempotent: silent and quick when everything is already present.
 set -e
 packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-  libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine"
+  libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine gddrescue"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
