@@ -1,16 +1,23 @@
 /* A small FUSE file system for the copy tests: it shows a backing folder as it is and
  * fails chosen operations the way a damaged or dying device does.
  *
- *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--bad-write=FIRST-LAST]...
- *              [--bad-fsync] [--deny-unlink] [--write-back] [FUSE options, e.g. -f]
+ *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--dead-read=FIRST-LAST]...
+ *              [--bad-write=FIRST-LAST]... [--bad-fsync] [--deny-unlink] [--write-back]
+ *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
- *                         file fail with EIO; may be given several times
- * --bad-write=FIRST-LAST  the same for writes
+ *                         file fail with EIO until the ranges are healed; may be given
+ *                         several times
+ * --dead-read=FIRST-LAST  the same, but healing never reaches them
+ * --bad-write=FIRST-LAST  the same as --bad-read for writes
  * --bad-fsync             every fsync and fdatasync fails with EIO
  * --deny-unlink           deleting a file fails with EPERM
  * --write-back            writes stay in the kernel's page cache and reach this program
  *                         only when they are written back, as on a local disk
+ *
+ * SIGUSR1 heals the --bad-read and --bad-write ranges, as a scratched disc reads on a later
+ * try or in another drive; once they are healed the program writes "healed" and a line
+ * break to its standard output, so that a test knows when the next read succeeds.
  *
  * Otherwise files are opened with direct I/O, so every read and write reaches this
  * program with the offset and size the caller asked for, and the page cache never widens
@@ -22,6 +29,8 @@
 #include <fcntl.h>
 #include <fuse.h>
 #include <limits.h>
+#include <signal.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,11 +45,23 @@ static struct {
         long long first[MAX_BAD_RANGES];
         long long last[MAX_BAD_RANGES];
         int count;
-    } badReads, badWrites;
+        int healable; /* SIGUSR1 ends these faults */
+    } badReads, deadReads, badWrites;
     int badFsync;
     int denyUnlink;
     int writeBack;
 } config;
+
+/* Set by SIGUSR1: the bad ranges read and write again. */
+static atomic_int healed;
+
+static void Heal(int signal) {
+    (void)signal;
+    atomic_store(&healed, 1);
+    static const char message[] = "healed\n";
+    const ssize_t n = write(STDOUT_FILENO, message, sizeof message - 1);
+    (void)n;
+}
 
 static int BackingPath(char* out, const char* path) {
     const int n = snprintf(out, PATH_MAX, "%s%s", config.backing, path);
@@ -49,6 +70,7 @@ static int BackingPath(char* out, const char* path) {
 
 static int Overlaps(const struct Ranges* bad, off_t offset, size_t size) {
     if (size == 0) return 0;
+    if (bad->healable && atomic_load(&healed)) return 0;
     const long long first = (long long)offset;
     const long long last = first + (long long)size - 1;
     for (int i = 0; i < bad->count; ++i) {
@@ -128,7 +150,9 @@ static int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 
 static int Read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
     (void)path;
-    if (Overlaps(&config.badReads, offset, size)) return -EIO;
+    if (Overlaps(&config.badReads, offset, size) || Overlaps(&config.deadReads, offset, size)) {
+        return -EIO;
+    }
     const ssize_t n = pread((int)fi->fh, buf, size, offset);
     return n < 0 ? -errno : (int)n;
 }
@@ -217,6 +241,8 @@ static int TakeOwnOptions(int* argc, char** argv) {
         const char* arg = argv[i];
         if (strncmp(arg, "--bad-read=", 11) == 0) {
             if (!AddRange(&config.badReads, arg + 11)) return 0;
+        } else if (strncmp(arg, "--dead-read=", 12) == 0) {
+            if (!AddRange(&config.deadReads, arg + 12)) return 0;
         } else if (strncmp(arg, "--bad-write=", 12) == 0) {
             if (!AddRange(&config.badWrites, arg + 12)) return 0;
         } else if (strcmp(arg, "--bad-fsync") == 0) {
@@ -238,11 +264,19 @@ int main(int argc, char** argv) {
     if (!TakeOwnOptions(&argc, argv) || argc < 3 || !realpath(argv[1], config.backing)) {
         fprintf(stderr,
                 "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
-                "[--bad-write=FIRST-LAST]... [--bad-fsync] [--deny-unlink] [--write-back] "
-                "[FUSE options]\n",
+                "[--dead-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync] "
+                "[--deny-unlink] [--write-back] [FUSE options]\n",
                 argv[0]);
         return 2;
     }
+    config.badReads.healable = 1;
+    config.badWrites.healable = 1;
+    struct sigaction heal;
+    memset(&heal, 0, sizeof heal);
+    heal.sa_handler = Heal;
+    heal.sa_flags = SA_RESTART;
+    sigemptyset(&heal.sa_mask);
+    sigaction(SIGUSR1, &heal, NULL);
     /* FUSE sees the arguments without the backing folder. */
     for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
     --argc;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <signal.h>
+
 namespace {
 
 // Runs a system tool; "" when it succeeded, else what went wrong.
@@ -71,6 +73,19 @@ FaultFsMount::FaultFsMount(const QString& backing, const QString& folder, const 
     server_.waitForFinished(5000);
     error_ = "mounting the fault file system was refused: " +
              QString::fromLocal8Bit(server_.readAll()).trimmed();
+}
+
+bool FaultFsMount::Heal() {
+    if (!mounted_) return false;
+    const qsizetype healsBefore = output_.count("healed\n");
+    if (::kill(pid_t(server_.processId()), SIGUSR1) != 0) return false;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        server_.waitForReadyRead(50);
+        output_ += server_.readAll();
+        if (output_.count("healed\n") > healsBefore) return true;
+    }
+    return false;
 }
 
 FaultFsMount::~FaultFsMount() {

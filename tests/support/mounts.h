@@ -33,15 +33,22 @@ class TmpfsMount : public TestMount {
 };
 
 // The fault file system of the tests (fm_faultfs) showing a backing folder with the
-// given faults ("--bad-read=FIRST-LAST", "--bad-fsync", "--deny-unlink").
+// given faults ("--bad-read=FIRST-LAST", "--dead-read=FIRST-LAST", "--bad-fsync",
+// "--deny-unlink").
 class FaultFsMount : public TestMount {
   public:
     FaultFsMount(const QString& backing, const QString& folder, const QStringList& faults);
     ~FaultFsMount() override;
 
+    // Heals the "--bad-read" and "--bad-write" ranges, as a scratched disc reads on a later
+    // try; the "--dead-read" ones stay. True once the file system has healed them, so the
+    // next read already succeeds; false (after at most 10 s) when it did not answer.
+    bool Heal();
+
   private:
     QString folder_;
     QProcess server_;
+    QByteArray output_;  // what the file system has said so far
 };
 
 // True when folder is the mount point of a mounted file system.

@@ -1,0 +1,74 @@
+// Dropping a file's cached pages, seen through the kernel's own account of which pages of
+// the file are in memory (mincore on a mapping of it).
+#include "platform/file_api.h"
+#include "platform/page_cache.h"
+#include "test_env.h"
+
+#include <QtTest>
+
+#include <sys/mman.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr qint64 kPages = 64;
+
+// Which pages of the file are in memory, one flag per page.
+QList<bool> CachedPages(const Handle& h, qint64 bytes) {
+    const long page = sysconf(_SC_PAGESIZE);
+    void* mapped = mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, h.fd, 0);
+    if (mapped == MAP_FAILED) return {};
+    std::vector<unsigned char> resident(size_t((bytes + page - 1) / page));
+    QList<bool> cached;
+    if (mincore(mapped, size_t(bytes), resident.data()) == 0) {
+        for (unsigned char r : resident) cached << ((r & 1) != 0);
+    }
+    munmap(mapped, size_t(bytes));
+    return cached;
+}
+
+// On tmpfs the cache is where the files are kept; nothing can be dropped there.
+bool OnTmpfs(const QString& folder) {
+    struct statfs fs;
+    return statfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_type == 0x01021994;
+}
+
+}  // namespace
+
+class PageCacheTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void dropsTheCachedPagesOfTheFile();
+    void aClosedHandleIsAnError();
+};
+
+void PageCacheTest::dropsTheCachedPagesOfTheFile() {
+    TestEnv env;
+    if (OnTmpfs(env.root()))
+        QSKIP("the test folder is on tmpfs, which keeps its files in the cache");
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 bytes = kPages * page;
+    const QString path = env.root() + "/file";
+    WriteTestFile(path, PatternBytes(bytes));
+    OpenResult opened = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
+    QCOMPARE(opened.error, kErrNone);
+    QByteArray buffer(int(bytes), '\0');
+    QCOMPARE(ReadAt(opened.handle, 0, 0, buffer.data(), qint32(bytes), nullptr), kErrNone);
+    QCOMPARE(Flush(opened.handle), kErrNone);
+    QCOMPARE(CachedPages(opened.handle, bytes), QList<bool>(kPages, true));
+
+    QCOMPARE(DropCachedPages(opened.handle), kErrNone);
+    QCOMPARE(CachedPages(opened.handle, bytes), QList<bool>(kPages, false));
+    CloseFile(opened.handle);
+}
+
+void PageCacheTest::aClosedHandleIsAnError() {
+    QVERIFY(DropCachedPages(Handle{}) != kErrNone);
+}
+
+QTEST_GUILESS_MAIN(PageCacheTest)
+#include "test_page_cache.moc"
