@@ -1,0 +1,88 @@
+#include "engine/verify_copy.h"
+
+#include "platform/page_cache.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using Area = RescueMap::Area;
+using Status = RescueMap::Status;
+
+// Reads the same bytes of the source and of the copy and compares them (for the read-back
+// check, anything but Matches is a block to copy again). The buffers hold size bytes.
+ResumeCheck CompareAt(platform::Handle& source, platform::Handle& copy, qint64 position,
+                      qint32 size, QByteArray& fromSource, QByteArray& fromCopy) {
+    if (!ReadWholeAt(source, position, fromSource.data(), size)) {
+        return ResumeCheck::SourceUnreadable;
+    }
+    if (!ReadWholeAt(copy, position, fromCopy.data(), size)) return ResumeCheck::PartialUnreadable;
+    return std::memcmp(fromSource.constData(), fromCopy.constData(), size_t(size)) == 0
+               ? ResumeCheck::Matches
+               : ResumeCheck::Differs;
+}
+
+// What must come from the device rather than the cache: the file's data is flushed first,
+// as only pages already written can be dropped.
+int ReadFromTheDevice(platform::Handle& file) {
+    const int error = platform::Flush(file);
+    return error != platform::kErrNone ? error : platform::DropCachedPages(file);
+}
+
+// The copied parts of [start, end): the whole range when there is no map.
+QList<Area> CopiedParts(const RescueMap* map, qint64 start, qint64 end) {
+    if (!map) return {{start, end - start, Status::Copied}};
+    QList<Area> parts;
+    for (const Area& area : map->Areas()) {
+        const qint64 first = std::max(area.position, start);
+        const qint64 last = std::min(area.end(), end);
+        if (area.status == Status::Copied && first < last) {
+            parts.append({first, last - first, Status::Copied});
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+VerifyResult VerifyCopy(platform::Handle& source, platform::Handle& target, const RescueMap& map,
+                        qint32 blockSize, qint32 refreshInterval, PassHost& host) {
+    VerifyResult result;
+    result.error = ReadFromTheDevice(target);
+    if (result.error != platform::kErrNone) return result;
+    const qint32 size = std::max(blockSize, 1);
+    RefreshRhythm rhythm(size, refreshInterval);
+    QByteArray fromSource(size, '\0'), fromTarget(size, '\0');
+    for (const Area& area : map.Areas()) {
+        if (area.status != Status::Copied) continue;
+        for (qint64 position = area.position; position < area.end();) {
+            const qint64 end = CellEnd(position, size, area.end());
+            const qint32 count = qint32(end - position);
+            if (CompareAt(source, target, position, count, fromSource, fromTarget) !=
+                ResumeCheck::Matches) {
+                AppendJoined(result.differing, position, count, Status::Bad);
+            }
+            if (!host.BlockDone(count) || (rhythm.Count(count) && !host.RefreshPoint())) {
+                result.stopped = true;
+                return result;
+            }
+            position = end;
+        }
+    }
+    return result;
+}
+
+ResumeCheck CheckResumePoint(platform::Handle& source, platform::Handle& partial,
+                             qint64 resumePoint, qint32 blockSize, const RescueMap* map) {
+    if (blockSize <= 0 || resumePoint < blockSize) return ResumeCheck::Matches;
+    if (ReadFromTheDevice(partial) != platform::kErrNone) return ResumeCheck::PartialUnreadable;
+    QByteArray fromSource(blockSize, '\0'), fromPartial(blockSize, '\0');
+    for (const Area& part : CopiedParts(map, resumePoint - blockSize, resumePoint)) {
+        const ResumeCheck check =
+            CompareAt(source, partial, part.position, qint32(part.size), fromSource, fromPartial);
+        if (check != ResumeCheck::Matches) return check;
+    }
+    return ResumeCheck::Matches;
+}
