@@ -173,6 +173,16 @@ static int Truncate(const char* path, off_t size, struct fuse_file_info* fi) {
     return truncate(real, size) == 0 ? 0 : -errno;
 }
 
+/* The kernel keeps the times of a file in write-back mode itself and hands them over when
+ * the file is flushed; without this a flush fails. */
+static int SetTimes(const char* path, const struct timespec times[2], struct fuse_file_info* fi) {
+    if (fi) return futimens((int)fi->fh, times) == 0 ? 0 : -errno;
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    return utimensat(AT_FDCWD, real, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
+}
+
 static int Fsync(const char* path, int dataOnly, struct fuse_file_info* fi) {
     (void)path;
     if (config.badFsync) return -EIO;
@@ -232,6 +242,7 @@ static const struct fuse_operations operations = {
     .readdir = ReadDir,
     .init = Init,
     .create = Create,
+    .utimens = SetTimes,
 };
 
 /* Takes this program's own options out of argv; returns 0 on a bad option. */
