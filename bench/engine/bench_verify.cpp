@@ -1,0 +1,144 @@
+// A verified copy against a plain one: the single-file copy of a 1 GiB file at 32 KiB
+// blocks, then the read-back check (the target's cached pages dropped, the target read
+// from the device and compared with the source block by block), in a folder on a real
+// disk. The source is in the page cache for every case. The cases run in turns, several
+// times, and the best time of each counts, so that the ratio is measured side by side.
+//
+// Usage: bench_verify FOLDER [runs, 5 by default] [MiB, 1024 by default]
+
+#include "app/options.h"
+#include "copy_bench.h"
+#include "engine/copy_one_file.h"
+#include "engine/copy_state.h"
+#include "engine/verify_copy.h"
+#include "jobs/pending_job_store.h"
+#include "platform/file_api.h"
+#include "quiet_host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr qint32 kBlockSize = 32768;
+
+// The copy's pacing without a window: no speed limit, nobody presses Stop.
+class QuietPassHost : public PassHost {
+  public:
+    bool BlockDone(qint32) override { return true; }
+    bool RefreshPoint() override { return true; }
+};
+
+struct Bench {
+    QString folder;
+    QString source;
+    QString target;
+    qint64 size = 0;
+    bool failed = false;
+
+    void Fail(const QString& what) {
+        std::fprintf(stderr, "  %s\n", qPrintable(what));
+        failed = true;
+    }
+
+    // Before every timed case: no target left, nothing of an earlier case still waiting to
+    // be written, the source in the page cache.
+    void Clean() {
+        QFile::remove(target);
+        QFile::remove(target + ".pt");
+        QProcess::execute("sync", {});
+        WarmUp(source);
+    }
+
+    void Copy() {
+        CopyState state;
+        state.blockSize = kBlockSize;
+        state.refreshInterval = RefreshIntervalFor(kBlockSize);
+        Options options;
+        PendingJobStore store(folder + "/transact.fmdspec");
+        QuietHost host;
+        CopyEngine engine(state, options, store, host);
+        engine.CopyOneFile(source, target, kNoRow);
+        if (host.lastStatus != "Файл скопирован!") Fail("copy: " + host.lastStatus);
+    }
+
+    void Verify() {
+        using namespace platform;
+        OpenResult in =
+            OpenFile(source, Access::Read, Sharing::Exclusive, Disposition::OpenExisting);
+        OpenResult out = OpenFile(target, Access::Read, Sharing::Exclusive,
+                                  Disposition::OpenExisting, Links::Refuse);
+        if (in.error != kErrNone || out.error != kErrNone) {
+            Fail("verify: the files do not open");
+        } else {
+            RescueMap map(size);
+            map.MarkCopied(0, size);
+            QuietPassHost host;
+            const VerifyResult result = VerifyCopy(in.handle, out.handle, map, kBlockSize,
+                                                   RefreshIntervalFor(kBlockSize), host);
+            if (result.error != kErrNone || !result.differing.isEmpty()) {
+                Fail("verify: the copy differs or does not read");
+            }
+        }
+        CloseFile(in.handle);
+        CloseFile(out.handle);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_verify FOLDER [runs] [MiB]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, QString(argv[2]).toInt()) : 5;
+    const qint64 mib = argc > 3 ? std::max(1, QString(argv[3]).toInt()) : 1024;
+    Bench b;
+    b.folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(b.folder);
+    b.source = b.folder + "/source.bin";
+    b.target = b.folder + "/target.bin";
+    b.size = mib << 20;
+    if (!MakeSource(b.source, b.size)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(b.source));
+        return 2;
+    }
+
+    double copy = 0, verified = 0, check = 0;
+    for (int run = 0; run < runs; ++run) {
+        b.Clean();
+        QElapsedTimer timer;
+        timer.start();
+        b.Copy();
+        const double copySeconds = timer.nsecsElapsed() / 1e9;
+        b.Clean();
+        timer.restart();
+        b.Copy();
+        const double beforeCheck = timer.nsecsElapsed() / 1e9;
+        b.Verify();
+        const double verifiedSeconds = timer.nsecsElapsed() / 1e9;
+        copy = run == 0 ? copySeconds : std::min(copy, copySeconds);
+        verified = run == 0 ? verifiedSeconds : std::min(verified, verifiedSeconds);
+        check = run == 0 ? verifiedSeconds - beforeCheck
+                         : std::min(check, verifiedSeconds - beforeCheck);
+    }
+    b.Clean();
+
+    std::printf("Verified copy of a %lld MiB file at 32 KiB blocks into %s, best of %d runs\n", mib,
+                qPrintable(b.folder), runs);
+    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "copy", copy, double(mib) / copy);
+    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "copy and read-back check", verified,
+                double(mib) / verified);
+    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "the check alone (for information)", check,
+                double(mib) / check);
+    const bool met = Goal("verified copy / copy", verified / copy, 2.1, false);
+    if (b.failed) std::printf("  a copy or check failed: the figures above do not count\n");
+    return met && !b.failed ? 0 : 1;
+}
