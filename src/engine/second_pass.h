@@ -22,9 +22,11 @@ struct PassResult {
 // once its data is on the device, so a map saved at any refresh point never claims data a
 // power cut could take. Reads that fail again change nothing: no write, no mark.
 //
-// The target is only written at the recovered places; it is never cut or extended, so it
-// must already have the source's size. The caller saves the map (at the host's refresh
-// points and after the pass).
+// The target is written only at the recovered places and never cut, so the caller gives it
+// the source's size first. Areas never tried ('?') are read like failed ones. The caller
+// saves the map (at the host's refresh points and after the pass), and must not end the
+// file at its write position meanwhile, as a copy's refresh point does: here that position
+// lies anywhere inside the file.
 class SecondPass {
   public:
     SecondPass(platform::Handle& source, platform::Handle& target, qint32 blockSize,
