@@ -2,28 +2,33 @@
 
 #include "app/blank_trim.h"
 #include "app/data_file.h"
+#include "jobs/job_entry.h"
 #include "jobs/text_codec.h"
 
 #include <QFileInfo>
 #include <QtEndian>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // A text is stored behind a 16-bit byte count.
 constexpr qsizetype kMaxTextBytes = 0xFFFF;
 
+// Names on this platform are their exact bytes: "Report.txt" and "report.txt" are two
+// files, so two jobs. Only surrounding blanks are ignored.
 QString MatchKey(const QString& text) {
-    return TrimBlanks(text).toLower();
+    return TrimBlanks(text);
 }
 
 // The keys under which a stored entry text matches: the whole text and, when it holds a
 // sub-folder part, the source path before the first separator.
 QStringList StoredKeys(const QString& stored) {
     const QString whole = MatchKey(stored);
-    const qsizetype separator = whole.indexOf(PendingJobStore::kSubFolderSeparator);
-    if (separator < 0) return {whole};
-    return {whole, whole.left(separator)};
+    const JobEntryParts parts = SplitJobEntry(whole);
+    if (!parts.hasSubFolder) return {whole};
+    return {whole, parts.source};
 }
 
 bool FitsInStore(const QString& text) {
@@ -134,7 +139,34 @@ bool PendingJobStore::ReadRecord(const QByteArray& bytes) {
     reserved_ = reserved;
     sources_ = std::move(sources);
     targets_ = std::move(targets);
+    DropEntriesThatDoNotFit();
     return true;
+}
+
+void PendingJobStore::DropEntriesThatDoNotFit() {
+    // A store of the Windows edition holds code page 1251, one byte a letter; written back
+    // as UTF-8 a Cyrillic text takes two, and a text above 65,535 bytes would no longer fit
+    // its count. Such an entry is left out here, so that no save ever writes it.
+    qsizetype kept = 1;
+    for (qsizetype i = 1; i < sources_.size(); ++i) {
+        if (FitsInStore(sources_[i]) && FitsInStore(targets_[i])) {
+            if (kept != i) {
+                sources_[kept] = std::move(sources_[i]);
+                targets_[kept] = std::move(targets_[i]);
+            }
+            ++kept;
+        } else if (!reportedDrops_.contains(sources_[i])) {
+            reportedDrops_.insert(sources_[i]);
+            droppedJobs_.append(sources_[i]);
+        }
+    }
+    sources_.resize(kept);
+    targets_.resize(kept);
+    jobCount_ = qint32(kept - 1);
+}
+
+QStringList PendingJobStore::TakeDroppedJobs() {
+    return std::exchange(droppedJobs_, QStringList());
 }
 
 void PendingJobStore::ClearPendingJobs() {
@@ -187,6 +219,46 @@ void PendingJobStore::RemovePendingJob(const QString& source) {
     targets_.removeAt(match);
     --jobCount_;
     indexValid_ = false;  // every later entry moved down by one
+    Commit();
+}
+
+void PendingJobStore::RemovePendingJobs(const QStringList& sources) {
+    if (batchDepth_ == 0) LoadPendingJobs();
+    // Each text removes the first entry still there that matches it, as one call of
+    // RemovePendingJob after the other would; the entries under each key are kept in
+    // their order, and a cursor per key passes over those already removed.
+    QHash<QString, QList<int>> entriesByKey;
+    entriesByKey.reserve(jobCount_);
+    for (int i = 1; i <= jobCount_; ++i)
+        for (const QString& key : StoredKeys(sources_[i])) entriesByKey[key].append(i);
+    QHash<QString, qsizetype> cursors;
+    std::vector<bool> removed(size_t(jobCount_) + 1, false);
+    int removedCount = 0;
+    for (const QString& source : sources) {
+        if (source.isEmpty()) continue;
+        const QString key = MatchKey(source);
+        const auto entries = entriesByKey.constFind(key);
+        if (entries == entriesByKey.cend()) continue;
+        qsizetype& cursor = cursors[key];
+        while (cursor < entries->size() && removed[size_t(entries->at(cursor))]) ++cursor;
+        if (cursor == entries->size()) continue;
+        removed[size_t(entries->at(cursor))] = true;
+        ++removedCount;
+    }
+    if (removedCount == 0) return;
+    qsizetype kept = 1;
+    for (int i = 1; i <= jobCount_; ++i) {
+        if (removed[size_t(i)]) continue;
+        if (kept != i) {
+            sources_[kept] = std::move(sources_[i]);
+            targets_[kept] = std::move(targets_[i]);
+        }
+        ++kept;
+    }
+    sources_.resize(kept);
+    targets_.resize(kept);
+    jobCount_ -= removedCount;
+    indexValid_ = false;
     Commit();
 }
 

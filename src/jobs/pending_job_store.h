@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -24,9 +25,15 @@ class PendingJobStore {
     // A missing file is created empty. A damaged file (shorter than it announces, a
     // dimension count other than 0 or 1, a lower bound other than 0, fewer elements than
     // jobCount needs) empties the store and stays on disk. The file is read without asking
-    // for write access, so a read-only store is still shown.
+    // for write access, so a read-only store is still shown. An entry whose source or
+    // target would take more than 65,535 bytes as UTF-8 (a text of a store in code page
+    // 1251 grows when written back) is left out, so that no save writes it, and its source
+    // is kept for TakeDroppedJobs; the other entries stay.
     void LoadPendingJobs();
     void ClearPendingJobs();
+    // The sources of the entries that loading left out since the last call, each one once
+    // in the life of the store, so that they can be reported.
+    QStringList TakeDroppedJobs();
     // Writes through a temporary file in the same folder that is flushed and renamed over
     // the old file: a failed save leaves the previous file whole. A store file without
     // write permission is left as it is. Failures are silent.
@@ -35,11 +42,17 @@ class PendingJobStore {
     // 16-bit count: such a call changes nothing.
     void RecordPendingJob(const QString& source, const QString& target);
     void RemovePendingJob(const QString& source);
+    // The same as RemovePendingJob for each text in turn, and one save; the cost grows
+    // with the store and the texts, not with their product (a list command removing
+    // thousands of rows at once).
+    void RemovePendingJobs(const QStringList& sources);
 
     // Many changes in a row (a directive file, a drop of many files): between BeginBatch
     // and EndBatch the file is read once and written once, and matching uses an index,
-    // so a change costs the same at 30,000 entries as at 1,000. The bytes written at the
-    // end are those that the same changes made one by one would leave. Batches nest.
+    // so recording costs the same at 30,000 entries as at 1,000 (a single removal moves
+    // the later entries and renews the index; many go through RemovePendingJobs). The
+    // bytes written at the end are those that the same changes made one by one would
+    // leave. Batches nest.
     void BeginBatch();
     void EndBatch();
 
@@ -50,7 +63,9 @@ class PendingJobStore {
     const QStringList& targets() const { return targets_; }
     const QString& filePath() const { return path_; }
 
-    // The entry index that text matches under the matching rule, or 0 for none.
+    // The entry index that text matches under the matching rule, or 0 for none: the first
+    // entry whose text, or whose source path before its sub-folder part, equals text once
+    // both are trimmed of blanks. Letter case counts, as it does in the file system.
     int FindMatch(const QString& text) const;
 
     // The bytes that SavePendingJobs writes for the store in memory.
@@ -59,6 +74,7 @@ class PendingJobStore {
   private:
     // Takes the store from the file's bytes; false, changing nothing, when they are damaged.
     bool ReadRecord(const QByteArray& bytes);
+    void DropEntriesThatDoNotFit();
     // Saves now, or at the end of the running batch.
     void Commit();
     void RebuildIndex() const;
@@ -71,6 +87,8 @@ class PendingJobStore {
     QStringList targets_{QString()};
     int batchDepth_ = 0;
     bool batchDirty_ = false;
+    QStringList droppedJobs_;
+    QSet<QString> reportedDrops_;
     mutable QHash<QString, int> index_;  // matching key -> first entry; valid in a batch
     mutable bool indexValid_ = false;
 };

@@ -1,4 +1,5 @@
 #include "jobs/pending_job_store.h"
+#include "jobs/text_codec.h"
 #include "store_bytes.h"
 #include "test_env.h"
 
@@ -76,12 +77,16 @@ class TestPendingJobStore : public QObject {
     void reservedWordIsWrittenBack();
     void cp1251TextsReadAsCyrillic();
     void tooLongTextIsNotRecorded();
+    void textTooLongForTheStoreDropsOnlyItsJob_data();
+    void textTooLongForTheStoreDropsOnlyItsJob();
     void clearEmptiesMemoryOnly();
     void missingFolderIsSilent();
     void failedSaveOnReadOnlyFolderKeepsOldFile();
     void failedSaveOnFullDiskKeepsOldFile();
     void batchWritesSameBytesAsOneByOne();
     void batchWritesOnceAtTheEnd();
+    void removingManyEqualsOneByOne_data();
+    void removingManyEqualsOneByOne();
 
   private:
     QString StorePath() const { return env_->dataHome() + "transact.fmdspec"; }
@@ -148,17 +153,22 @@ void TestPendingJobStore::matchingRule_data() {
 
     const QStringList plain{"/d/a.txt", "/d/b.txt"};
     QTest::newRow("same text") << plain << "/d/b.txt" << 2;
-    QTest::newRow("other letter case") << plain << "/D/B.TXT" << 2;
+    // Names are their exact bytes: a name in other letter case is another file.
+    QTest::newRow("other letter case is another name") << plain << "/D/B.TXT" << 0;
+    QTest::newRow("names differing in case are two entries")
+        << QStringList{"/d/Report.txt", "/d/report.txt"} << "/d/report.txt" << 2;
     QTest::newRow("blanks around the given text") << plain << "  /d/a.txt " << 1;
     QTest::newRow("blanks around the stored text") << QStringList{" /d/a.txt  "} << "/d/a.txt" << 1;
     QTest::newRow("tab is not a blank") << plain << "\t/d/a.txt" << 0;
     QTest::newRow("no such entry") << plain << "/d/c.txt" << 0;
     QTest::newRow("plain path finds entry with sub-folder")
-        << QStringList{"/x", "/D/Photos/a.JPG  \\Photos\\"} << "/d/photos/a.jpg" << 2;
+        << QStringList{"/x", "/D/Photos/a.JPG  \\Photos\\"} << "/D/Photos/a.JPG" << 2;
+    QTest::newRow("plain path in other case does not find it")
+        << QStringList{"/x", "/D/Photos/a.JPG  \\Photos\\"} << "/d/photos/a.jpg" << 0;
     QTest::newRow("path with sub-folder does not find the plain entry")
         << QStringList{"/d/a.jpg"} << "/d/a.jpg  \\Photos\\" << 0;
     QTest::newRow("path with sub-folder finds the same whole text")
-        << QStringList{"/d/a.jpg", "/d/a.jpg  \\Photos\\"} << "/D/A.jpg  \\photos\\" << 2;
+        << QStringList{"/d/a.jpg", "/d/a.jpg  \\Photos\\"} << " /d/a.jpg  \\Photos\\" << 2;
     QTest::newRow("sub-folder part alone does not match")
         << QStringList{"/d/a.jpg  \\Photos\\"} << "\\Photos\\" << 0;
     QTest::newRow("only the part before the first separator")
@@ -166,7 +176,7 @@ void TestPendingJobStore::matchingRule_data() {
     QTest::newRow("not the part before the second separator")
         << QStringList{"/d/a  \\b  \\c\\"} << "/d/a  \\b" << 0;
     QTest::newRow("first match wins")
-        << QStringList{"/d/a  \\One\\", "/d/a", "/D/A  \\Two\\"} << "/d/a" << 1;
+        << QStringList{"/D/A", "/d/a  \\One\\", "/d/a", "/d/a  \\Two\\"} << "/d/a" << 2;
     QTest::newRow("separator needs both blanks") << QStringList{"/d/a \\One\\"} << "/d/a" << 0;
 }
 
@@ -200,7 +210,7 @@ void TestPendingJobStore::matchingRule() {
 void TestPendingJobStore::recordingFillsAnEmptyTargetOnly() {
     PendingJobStore store(StorePath());
     store.RecordPendingJob("/s/a", QString());
-    store.RecordPendingJob("/S/A", "/t/a");
+    store.RecordPendingJob(" /s/a", "/t/a");
     QCOMPARE(store.jobCount(), 1);
     QCOMPARE(store.targets()[1], QString("/t/a"));
 
@@ -214,18 +224,23 @@ void TestPendingJobStore::recordingFillsAnEmptyTargetOnly() {
 void TestPendingJobStore::storedTextKeepsItsBlanks() {
     PendingJobStore store(StorePath());
     store.RecordPendingJob("  /S/Name.TXT ", QString());
-    store.RecordPendingJob("/s/name.txt", "/t/name.txt");
-    QCOMPARE(ReadTestFile(StorePath()), StoreBytes({"  /S/Name.TXT "}, {"/t/name.txt"}));
+    store.RecordPendingJob("/S/Name.TXT", "/t/Name.TXT");
+    QCOMPARE(ReadTestFile(StorePath()), StoreBytes({"  /S/Name.TXT "}, {"/t/Name.TXT"}));
     // A text with a sub-folder part does not find the plain entry: a second one is added.
-    store.RecordPendingJob("/s/name.txt  \\Sub\\", QString());
+    store.RecordPendingJob("/S/Name.TXT  \\Sub\\", QString());
     QCOMPARE(store.jobCount(), 2);
+    // Nor does the same name in other letter case, which is another file.
+    store.RecordPendingJob("/s/name.txt", "/t/name.txt");
+    QCOMPARE(ReadTestFile(StorePath()),
+             StoreBytes({"  /S/Name.TXT ", "/S/Name.TXT  \\Sub\\", "/s/name.txt"},
+                        {"/t/Name.TXT", "", "/t/name.txt"}));
 }
 
 void TestPendingJobStore::removeMovesLaterEntriesDownWithTheirTargets() {
     WriteTestFile(StorePath(), StoreBytes({"/a", "/D/P/x.jpg  \\P\\", "/c", "/d"},
                                           {"/t/a", "", "/t/c", "/t/d"}, 5));
     PendingJobStore store(StorePath());
-    store.RemovePendingJob("/d/p/X.JPG");
+    store.RemovePendingJob("/D/P/x.jpg");
     QCOMPARE(ReadTestFile(StorePath()),
              StoreBytes({"/a", "/c", "/d"}, {"/t/a", "/t/c", "/t/d"}, 5));
 }
@@ -354,6 +369,58 @@ void TestPendingJobStore::tooLongTextIsNotRecorded() {
     QVERIFY(before != withLongest);
 }
 
+void TestPendingJobStore::textTooLongForTheStoreDropsOnlyItsJob_data() {
+    QTest::addColumn<QByteArray>("source");  // the second job, in code page 1251
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("dropped");
+    // "ж" is one byte in code page 1251 and two in UTF-8.
+    const QByteArray letters(40000, '\xE6');
+    QTest::newRow("source of 40,000 letters") << "C:\\" + letters << QByteArray() << true;
+    QTest::newRow("target of 40,000 letters")
+        << QByteArray("C:\\in\\b.txt") << "D:\\" + letters << true;
+    QTest::newRow("65,535 bytes as UTF-8 still fit")
+        << QByteArray(32767, '\xE6') + "x" << QByteArray("D:\\b") << false;
+}
+
+// A store of the Windows edition in code page 1251: one of its three jobs would grow past
+// the 16-bit count as UTF-8. That job alone is left out and reported once; every save
+// after it writes a store that reads back with the other jobs.
+void TestPendingJobStore::textTooLongForTheStoreDropsOnlyItsJob() {
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, target);
+    QFETCH(bool, dropped);
+    const QByteArray first = "C:\\\xE4\xEE\xEC\\a.txt";  // C:\дом\a.txt
+    const QByteArray stored =
+        StoreBytes({first, source, "C:\\in\\c.txt"}, {"D:\\out\\a.txt", target, ""});
+    WriteTestFile(StorePath(), stored);
+    const QString second = Decode1251(source);
+    QStringList sources{QString::fromUtf8("C:\\дом\\a.txt"), "C:\\in\\c.txt"};
+    QStringList targets{"D:\\out\\a.txt", ""};
+    if (!dropped) {
+        sources.insert(1, second);
+        targets.insert(1, Decode1251(target));
+    }
+
+    PendingJobStore store(StorePath());
+    store.LoadPendingJobs();
+    QCOMPARE(store.jobCount(), int(sources.size()));
+    QCOMPARE(store.sources().mid(1), sources);
+    QCOMPARE(store.targets().mid(1), targets);
+    QCOMPARE(store.TakeDroppedJobs(), dropped ? QStringList{second} : QStringList());
+    QCOMPARE(ReadTestFile(StorePath()), stored);  // loading alone writes nothing
+
+    // Reported once, however often the file that still holds it is read.
+    store.LoadPendingJobs();
+    QCOMPARE(store.TakeDroppedJobs(), QStringList());
+
+    store.RecordPendingJob("/new", QString());
+    PendingJobStore reread(StorePath());
+    reread.LoadPendingJobs();
+    QCOMPARE(reread.sources().mid(1), sources + QStringList{"/new"});
+    QCOMPARE(reread.targets().mid(1), targets + QStringList{""});
+    QCOMPARE(reread.TakeDroppedJobs(), QStringList());
+}
+
 void TestPendingJobStore::clearEmptiesMemoryOnly() {
     PendingJobStore store(StorePath());
     store.RecordPendingJob("/a", QString());
@@ -475,6 +542,66 @@ void TestPendingJobStore::batchWritesOnceAtTheEnd() {
     store.RemovePendingJob("/none");
     store.EndBatch();
     QVERIFY(FileStillMarked());
+}
+
+void TestPendingJobStore::removingManyEqualsOneByOne_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("every other entry") << QStringList{"/a", "/b", "/c", "/d", "/e"}
+                                       << QStringList{"/a", "/c", "/e"} << QStringList{"/b", "/d"};
+    QTest::newRow("the same text twice removes two entries")
+        << QStringList{"/a", "/b", "/a"} << QStringList{"/a", "/a"} << QStringList{"/b"};
+    QTest::newRow("a plain path removes the entries that hold it one after the other")
+        << QStringList{"/d/x  \\S\\", "/d/x", "/d/y"} << QStringList{"/d/x", "/d/x"}
+        << QStringList{"/d/y"};
+    QTest::newRow("whole text first, then the plain path finds the next entry")
+        << QStringList{"/d/x  \\A\\", "/d/x", "/d/x  \\B\\"}
+        << QStringList{"/d/x  \\B\\", "/d/x", "/d/x", "/d/x"} << QStringList{};
+    QTest::newRow("whole text of an entry the plain path passed")
+        << QStringList{"/d/x  \\A\\", "/d/x  \\B\\", "/d/z"}
+        << QStringList{"/d/x", "/d/x  \\A\\", "/d/x  \\B\\"} << QStringList{"/d/z"};
+    QTest::newRow("misses, empty texts, blanks and other letter case")
+        << QStringList{"/a", " /b ", "/C"} << QStringList{"", "/none", "/b", "/c", "/a "}
+        << QStringList{"/C"};
+    QTest::newRow("nothing matches")
+        << QStringList{"/a"} << QStringList{"/b", ""} << QStringList{"/a"};
+}
+
+// Removing many texts at once leaves the bytes that removing them one after the other
+// leaves, in a batch or not; when nothing matches the file is not rewritten.
+void TestPendingJobStore::removingManyEqualsOneByOne() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, removed);
+    QList<QByteArray> sources, targets;
+    for (int i = 0; i < stored.size(); ++i) {
+        sources.append(stored[i].toUtf8());
+        targets.append(i % 2 ? QByteArray() : "/t/" + QByteArray::number(i));
+    }
+    const QByteArray start = StoreBytes(sources, targets, 9);
+    const QString one = env_->root() + "/one/transact.fmdspec";
+    const QString many = env_->root() + "/many/transact.fmdspec";
+    const QString batched = env_->root() + "/batched/transact.fmdspec";
+    for (const QString& path : {one, many, batched}) WriteTestFile(path, start + "MARK");
+
+    PendingJobStore oneByOne(one);
+    for (const QString& text : removed) oneByOne.RemovePendingJob(text);
+    PendingJobStore atOnce(many);
+    atOnce.RemovePendingJobs(removed);
+    PendingJobStore inBatch(batched);
+    {
+        const StoreBatch batch(inBatch);
+        inBatch.RemovePendingJobs(removed);
+    }
+
+    QTEST(atOnce.sources().mid(1), "left");
+    QCOMPARE(atOnce.sources(), oneByOne.sources());
+    QCOMPARE(atOnce.targets(), oneByOne.targets());
+    QCOMPARE(ReadTestFile(many), ReadTestFile(one));
+    QCOMPARE(ReadTestFile(batched), ReadTestFile(one));
+    const bool changed = atOnce.jobCount() != stored.size();
+    QCOMPARE(ReadTestFile(many).endsWith("MARK"), !changed);
 }
 
 QTEST_GUILESS_MAIN(TestPendingJobStore)
