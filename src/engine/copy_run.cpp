@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/status_log.h"
 #include "engine/copy_state.h"
+#include "jobs/job_entry.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_api.h"
@@ -31,15 +32,11 @@ void MakeFolderPath(const QString& path) {
 JobEntry ReadJobEntry(const QString& text, const QString& targetFolder) {
     JobEntry entry;
     entry.text = text;
-    const QString separator = QString::fromLatin1(PendingJobStore::kSubFolderSeparator);
-    const qsizetype at = text.indexOf(separator);
-    if (at >= 0) {
-        const QString subFolder = text.mid(at + separator.size());
-        entry.source = text.left(at);
-        entry.subTarget = WithTrailingSlash(targetFolder) + subFolder;
-        entry.leavesTargetFolder = ClimbsUp(subFolder);
-    } else {
-        entry.source = text;
+    const JobEntryParts parts = SplitJobEntry(text);
+    entry.source = parts.source;
+    if (parts.hasSubFolder) {
+        entry.subTarget = WithTrailingSlash(targetFolder) + parts.subFolder;
+        entry.leavesTargetFolder = ClimbsUp(parts.subFolder);
     }
     entry.name = FileNameOf(entry.source);
     return entry;
@@ -73,6 +70,7 @@ void CopyRun::Run() {
     if (!listShown) host_.AddSelectedFiles();
     state_.defaultActionAll = kActionAsk;  // a "for all" answer lasts one run
     if (host_.TargetFolderText().isEmpty()) host_.SetTargetFolderText(DefaultTargetFolder());
+    CreateScannedFolders();
 
     const bool started = CopyTickedRows();
     host_.SetSpeedLimitIndicatorVisible(false);
@@ -81,6 +79,12 @@ void CopyRun::Run() {
     else
         host_.SetStatusCaption("Нет выбранных файлов!");
     host_.SetInvitationTimerOn(false);
+}
+
+void CopyRun::CreateScannedFolders() {
+    const QString target = WithTrailingSlash(host_.TargetFolderText());
+    for (const QString& subFolder : jobs_.TakeScannedFolders())
+        if (!ClimbsUp(subFolder)) MakeFolderPath(target + subFolder);
 }
 
 bool CopyRun::CopyTickedRows() {

@@ -101,6 +101,9 @@ class CopyRun {
     bool running() const { return running_; }
 
   private:
+    // The empty folders of the trees scanned since the last run, below the target folder:
+    // their files' copies create every other folder of a tree.
+    void CreateScannedFolders();
     // Copies the ticked rows; false when there was none.
     bool CopyTickedRows();
     // The first job of the run: the window shows that a run is on.

@@ -33,18 +33,23 @@ qint64 FolderScan::SizeOf(const QString& path) {
     QVector<platform::FolderEntry> entries;
     if (!platform::ListFolder(q, &entries)) return 0;
     // Every row of this folder ends the same way: separator, root name, sub-folder part.
-    const QString rowTail = QLatin1String(PendingJobStore::kSubFolderSeparator) + root_.name +
-                            q.mid(qMax(root_.length, 1) - 1);
+    const QString subFolder = root_.name + q.mid(qMax(root_.length, 1) - 1);
+    const QString rowTail = QLatin1String(PendingJobStore::kSubFolderSeparator) + subFolder;
     qint64 total = 0;
+    // A file of its own or a sub-folder: the copy of either creates this folder on the way.
+    bool madeByContents = false;
     for (const platform::FolderEntry& entry : entries) {
         if (entry.kind == platform::FolderEntry::Folder && !entry.isLink) {
             total += SizeOf(q + entry.name);
+            madeByContents = true;
         } else if (entry.kind == platform::FolderEntry::RegularFile) {
             total += entry.size;
             if (jobs_.breakRequested) return 0;
             jobs_.AppendScannedRow(q + entry.name + rowTail);
+            madeByContents = true;
         }
         host_.Yield();
     }
+    if (!madeByContents && !jobs_.breakRequested) jobs_.AddScannedFolder(subFolder);
     return total;
 }

@@ -28,8 +28,10 @@ ScanRoot ScanRootOf(const QString& folderPath);
 
 // Adds every file below a folder to the job list as a ticked row with its target
 // sub-folder, and adds up their sizes. Rows are appended without comparing them with the
-// list and are not recorded in the pending-job store. JobList::breakRequested ends the scan:
-// once it is set no further row is added.
+// list and are not recorded in the pending-job store. A folder of the tree without files
+// and sub-folders is recorded in the job list (JobList::AddScannedFolder), so that the
+// copy of the tree has its empty folders too. JobList::breakRequested ends the scan: once
+// it is set no further row or folder is added.
 //
 // What counts as a file: regular files, and symbolic links to regular files (with their
 // target's size; a copy reads through the link). Links to folders are not followed, so a

@@ -1,14 +1,25 @@
 #include "job_list.h"
 
+#include "app/blank_trim.h"
+#include "jobs/job_entry.h"
 #include "jobs/pattern.h"
 #include "jobs/pending_job_store.h"
 
 #include <QMimeData>
+#include <utility>
 
 namespace {
 
 // Row indexes are 16-bit signed numbers, so the list holds at most this many rows.
 constexpr int kMaxRows = 32767;
+
+// A text as a report line names it: whole when it is of a length a line can show, else
+// its beginning and its end (where the file name is) around an ellipsis.
+QString ShownInReport(const QString& text) {
+    constexpr qsizetype kHead = 120, kTail = 60;
+    if (text.size() <= kHead + kTail) return text;
+    return text.left(kHead) + QChar(0x2026) + text.right(kTail);
+}
 
 }  // namespace
 
@@ -27,6 +38,9 @@ void JobList::AddJob(const QString& text, int position, int mode) {
     if (mode == AddUnticked || mode == AddTicked) {
         if (match >= 0) {
             if (mode == AddTicked) SetTick(match, true);
+        } else if (!FitsPathLimit(text)) {
+            emit statusReported(QStringLiteral("Слишком длинный путь, не добавлен в список: ") +
+                                ShownInReport(text));
         } else if (count() <= kAddLimit) {
             const int at = position < 0 || position > count() ? count() : position;
             InsertRow(at, text, mode == AddTicked);
@@ -40,6 +54,14 @@ void JobList::AddJob(const QString& text, int position, int mode) {
 
 void JobList::AppendScannedRow(const QString& text) {
     if (count() < kMaxRows) InsertRow(count(), text, true);
+}
+
+void JobList::AddScannedFolder(const QString& subFolder) {
+    scannedFolders_.append(subFolder);
+}
+
+QStringList JobList::TakeScannedFolders() {
+    return std::exchange(scannedFolders_, QStringList());
 }
 
 void JobList::UpdateJobCount() {
@@ -93,27 +115,45 @@ void JobList::ClearList() {
     beginResetModel();
     rows_.clear();
     positionOf_.clear();
-    refsByLowerText_.clear();
+    refsByText_.clear();
     ticked_ = 0;
     endResetModel();
+    scannedFolders_.clear();
     store_.ClearPendingJobs();
     store_.SavePendingJobs();
     UpdateJobCount();
 }
 
 void JobList::RemoveSelected() {
-    // Removing a row leaves the ticks above it as they were, so the scan for the next
-    // ticked row can go on where it is instead of starting at the top again.
-    const StoreBatch batch(store_);
-    for (int row = 0; row < count();) {
-        if (!rows_[row].ticked) {
-            ++row;
-            continue;
-        }
-        store_.RemovePendingJob(rows_[row].text);
-        EraseRow(row);
+    // Removing a row leaves the ticks above it as they were, so removing the first ticked
+    // row again and again removes the ticked rows from the top down: their pending jobs go
+    // in that order, and the rows all at once.
+    QStringList texts;
+    for (const Row& row : rows_)
+        if (row.ticked) texts.append(row.text);
+    if (!texts.isEmpty()) {
+        store_.RemovePendingJobs(texts);
+        KeepUntickedRows();
     }
     UpdateJobCount();
+}
+
+void JobList::KeepUntickedRows() {
+    beginResetModel();
+    std::deque<Row> kept;
+    for (Row& row : rows_) {
+        if (!row.ticked) {
+            kept.push_back(std::move(row));
+            continue;
+        }
+        positionOf_.remove(row.ref);
+        refsByText_.remove(row.text, row.ref);
+    }
+    rows_ = std::move(kept);
+    frontPosition_ = 0;
+    for (size_t row = 0; row < rows_.size(); ++row) positionOf_[rows_[row].ref] = qint64(row);
+    ticked_ = 0;
+    endResetModel();
 }
 
 bool JobList::SelectByPattern(const QString& pattern, bool value) {
@@ -128,9 +168,10 @@ bool JobList::SelectByPattern(const QString& pattern, bool value) {
 
 void JobList::RestoreJobList() {
     const StoreBatch batch(store_);
+    ReportDroppedJobs();
     const QStringList sources = store_.sources();
     const QStringList targets = store_.targets();
-    const QString partial = namedPartialFile.trimmed().toLower();
+    const QString partial = TrimBlanks(namedPartialFile);
     int k = count() - 1;
     for (int j = 1; j <= store_.jobCount(); ++j) {
         AddJob(sources[j], -1, AddUnticked);
@@ -138,17 +179,23 @@ void JobList::RestoreJobList() {
         ++k;
         // A job the copy run has not reached yet has no target, so no partial file either:
         // a bare ".pt" on the command line names none.
-        if (!targets[j].isEmpty() && (targets[j] + ".pt").trimmed().toLower() == partial)
+        if (!targets[j].isEmpty() && TrimBlanks(targets[j] + ".pt") == partial)
             PromoteNamedJob(k, sources[j]);
     }
     if (store_.jobCount() >= 1) listPrefilled = true;
 }
 
+void JobList::ReportDroppedJobs() {
+    for (const QString& source : store_.TakeDroppedJobs())
+        emit statusReported(QStringLiteral("Задание удалено, слишком длинный текст: ") +
+                            ShownInReport(source));
+}
+
 void JobList::PromoteNamedJob(int expectedRow, const QString& source) {
     // The entry's row is the k-th row when every entry before it added a row; when one
     // did not (it was already in the list), the row is the one holding the entry's text.
-    const bool expectedHolds = expectedRow >= 0 && expectedRow < count() &&
-                               rows_[expectedRow].text.toLower() == source.toLower();
+    const bool expectedHolds =
+        expectedRow >= 0 && expectedRow < count() && rows_[expectedRow].text == source;
     const int row = expectedHolds ? expectedRow : FindRow(source);
     if (row < 0) return;
     if (count() - 1 < kRestoreLimit) {
@@ -170,7 +217,7 @@ void JobList::AddDroppedUrls(const QList<QUrl>& urls) {
 
 int JobList::FindRow(const QString& text) const {
     int first = -1;
-    for (const RowRef ref : refsByLowerText_.values(text.toLower())) {
+    for (const RowRef ref : refsByText_.values(text)) {
         const int row = rowOf(ref);
         if (first < 0 || row < first) first = row;
     }
@@ -192,7 +239,7 @@ void JobList::InsertRow(int at, const QString& text, bool ticked) {
     const RowRef ref = nextRef_++;
     rows_.insert(rows_.begin() + at, Row{text, ticked, ref});
     positionOf_.insert(ref, position);
-    refsByLowerText_.insert(text.toLower(), ref);
+    refsByText_.insert(text, ref);
     if (ticked) ++ticked_;
     endInsertRows();
 }
@@ -202,7 +249,7 @@ void JobList::EraseRow(int row) {
     const Row& gone = rows_[row];
     if (gone.ticked) --ticked_;
     positionOf_.remove(gone.ref);
-    refsByLowerText_.remove(gone.text.toLower(), gone.ref);
+    refsByText_.remove(gone.text, gone.ref);
     const int size = count();
     if (row < size / 2) {
         for (int above = 0; above < row; ++above) ++positionOf_[rows_[above].ref];

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMultiHash>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <deque>
 
@@ -25,10 +26,20 @@ class JobList : public QAbstractListModel {
     explicit JobList(PendingJobStore& store, QObject* parent = nullptr);
 
     // The one way rows are added; see the add modes. position -1 appends, 0 or more
-    // inserts at that index.
+    // inserts at that index. A row is found by its exact text: on this platform names that
+    // differ only in letter case are different files. A text whose source or sub-folder
+    // part is too long for a path (FitsPathLimit) is no path: it is refused with a report
+    // line and recorded nowhere.
     void AddJob(const QString& text, int position, int mode);
     // A folder-scan row: appended ticked, not compared, not recorded.
     void AppendScannedRow(const QString& text);
+    // A folder of a scanned tree that holds no file and no sub-folder, as its rows would
+    // name it (the scan root's name and the path below it, ending with "/"). Its files'
+    // rows would create the other folders of the tree; these the next copy run creates
+    // below the target folder, so that the copy of a tree has all its folders.
+    void AddScannedFolder(const QString& subFolder);
+    // The folders recorded since the last call; ClearList forgets them.
+    QStringList TakeScannedFolders();
     void UpdateJobCount();
     // "N файлов, M выбрано" as the list's tooltip shows it.
     QString CountText() const;
@@ -47,13 +58,18 @@ class JobList : public QAbstractListModel {
     // Commands of the list's pop-up menu.
     void DeleteFromList(int highlightedRow);  // mnuDele: -1 when none is highlighted
     void ClearList();                         // mnuCL
-    void RemoveSelected();                    // mnuRC
-    // Ticks (value true) or unticks every row whose lower-cased text matches the pattern.
-    // Returns false, changing nothing, for an invalid pattern.
+    // mnuRC: the ticked rows and their pending jobs, from the top down, in time that grows
+    // with the rows and not with their square (the view is reset once).
+    void RemoveSelected();
+    // Ticks (value true) or unticks every row whose lower-cased text matches the pattern:
+    // patterns ignore letter case, as the user types them. Returns false, changing
+    // nothing, for an invalid pattern.
     bool SelectByPattern(const QString& pattern, bool value);
 
     // The stored pending jobs come back unticked; the job of namedPartialFile moves to
-    // the top, ticked. Sets listPrefilled when the store held entries.
+    // the top, ticked (its target + ".pt" equals the name exactly, blanks around either
+    // aside). Sets listPrefilled when the store held entries. Jobs the store had to leave
+    // out are reported first.
     void RestoreJobList();
 
     // Flags shared with the main window.
@@ -81,6 +97,8 @@ class JobList : public QAbstractListModel {
   signals:
     // UpdateJobCount's result: the new tooltip text of the list.
     void countTextChanged(const QString& text);
+    // A line for the status line and the report: a refused row, a job the store dropped.
+    void statusReported(const QString& text);
 
   private:
     struct Row {
@@ -89,7 +107,7 @@ class JobList : public QAbstractListModel {
         RowRef ref = 0;
     };
 
-    // The first row whose lower-cased text equals that of text, or -1.
+    // The first row whose text equals text, or -1.
     int FindRow(const QString& text) const;
     void InsertRow(int at, const QString& text, bool ticked);
     void EraseRow(int row);
@@ -97,6 +115,9 @@ class JobList : public QAbstractListModel {
     void SetTick(int row, bool ticked);
     // Restoring: the row of the entry whose partial file was named goes to the top, ticked.
     void PromoteNamedJob(int expectedRow, const QString& source);
+    void ReportDroppedJobs();
+    // Removes every ticked row in one go, keeping the order and the refs of the others.
+    void KeepUntickedRows();
 
     PendingJobStore& store_;
     // Rows are inserted at the top or appended at the end; a deque does both in constant
@@ -108,7 +129,8 @@ class JobList : public QAbstractListModel {
     // An insert or removal renumbers only the rows on the shorter side of it.
     qint64 frontPosition_ = 0;
     QHash<RowRef, qint64> positionOf_;
-    QMultiHash<QString, RowRef> refsByLowerText_;  // the rows holding each lower-cased text
+    QMultiHash<QString, RowRef> refsByText_;  // the rows holding each text
+    QStringList scannedFolders_;
 };
 
 // The Russian word for "file" after a count: "файл", "файла" or "файлов".

@@ -3,12 +3,14 @@
 #include "app/settings.h"
 #include "app/status_log.h"
 #include "engine/copy_run.h"
+#include "jobs/folder_scan.h"
 #include "jobs/job_list.h"
 #include "mounts.h"
 #include "recording_host.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -58,8 +60,12 @@ class RunHost : public RecordingHost, public CopyRunHost {
     bool FolderMode() const override { return folderMode; }
     bool ScanFolders() override {
         ++scans;
+        if (!scanRoot.isEmpty()) ScanTree();
         return !scanBroken;
     }
+    // The folder that ScanFolders scans for real, as the window's folder mode does;
+    // empty: the scan is only counted.
+    QString scanRoot;
     bool JobListShown() const override { return listShown; }
     void dockable(bool on) override {
         listShown = on;
@@ -86,6 +92,15 @@ class RunHost : public RecordingHost, public CopyRunHost {
     void EndProgram() override { ++programEnds; }
 
   private:
+    // The window's scan: a single shot that leaves folder mode.
+    void ScanTree() {
+        struct Turns : FolderScanHost {
+            void Yield() override {}
+        } turns;
+        FolderScan(jobs_, turns, ScanRootOf(scanRoot)).SizeOf(scanRoot);
+        folderMode = false;
+    }
+
     JobList& jobs_;
     StatusLog& log_;
 };
@@ -153,6 +168,8 @@ class TestCopyRun : public QObject {
     void emptyTargetBoxTakesTheDefault();
     void sourceWithoutFileName();
     void folderModeScansFirst();
+    void copiedTreeHasItsEmptyFolders_data();
+    void copiedTreeHasItsEmptyFolders();
     void targetFolderCannotBeCreated();
     void targetPathNamesAFolder();
     void sourcesVanishBeforeTheirCopy();
@@ -547,6 +564,42 @@ void TestCopyRun::folderModeScansFirst() {
     rig.run.Run();
     QCOMPARE(rig.host.scans, 2);
     QVERIFY(QFileInfo::exists(rig.out + "/a.bin"));
+}
+
+void TestCopyRun::copiedTreeHasItsEmptyFolders_data() {
+    // Below the scanned folder: a name ending with "/" is a folder, anything else a file.
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("files and empty folders")
+        << QStringList{"a.txt", "Фото/2004/снимок.jpg", "Фото/пусто/",        "a/b/c/",
+                       "x/y/",  ".hidden empty/",       "Документы/отчёт.odt"};
+    QTest::newRow("empty folders only") << QStringList{"Пустая папка/", "a/b/"};
+    QTest::newRow("an empty tree") << QStringList{};
+}
+
+// Folder mode copies a tree as it is: "diff -r" finds the copy equal to the original,
+// empty folders at every level included.
+void TestCopyRun::copiedTreeHasItsEmptyFolders() {
+    QFETCH(QStringList, tree);
+    RunRig rig;
+    const QString root = rig.src + QString::fromUtf8("/Дерево");
+    QVERIFY(QDir().mkpath(root));
+    for (const QString& entry : tree) {
+        if (entry.endsWith('/'))
+            QVERIFY(QDir().mkpath(root + "/" + entry));
+        else
+            WriteTestFile(root + "/" + entry, PatternBytes(1000 + entry.size(), 3));
+    }
+    rig.host.folderMode = true;
+    rig.host.scanRoot = root;
+
+    rig.run.Run();
+    QProcess diff;
+    diff.start("diff", {"-r", root, rig.out + QString::fromUtf8("/Дерево")});
+    QVERIFY2(diff.waitForFinished(30000), "diff did not end");
+    QVERIFY2(diff.exitStatus() == QProcess::NormalExit && diff.exitCode() == 0,
+             diff.readAllStandardOutput() + diff.readAllStandardError());
+    QCOMPARE(rig.jobs.count(), 0);
+    QCOMPARE(rig.jobs.TakeScannedFolders(), QStringList());  // made once, by this run
 }
 
 void TestCopyRun::targetFolderCannotBeCreated() {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -66,6 +67,8 @@ class TestFolderScan : public QObject {
     void scanRootOf_data();
     void scanRootOf();
     void emptyFolder();
+    void emptyFoldersAreRecorded_data();
+    void emptyFoldersAreRecorded();
     void rowPerFile_data();
     void rowPerFile();
     void fileAndSubFolderFile();
@@ -104,6 +107,49 @@ void TestFolderScan::emptyFolder() {
     const QString root = scan.env.makeFolder("Empty");
     QCOMPARE(scan.Run(root), qint64(0));
     QCOMPARE(scan.jobs.count(), 0);
+}
+
+void TestFolderScan::emptyFoldersAreRecorded_data() {
+    // What the tree holds below the root: a name ending with "/" is a folder, "|" before
+    // a name makes it a named pipe, anything else is a file.
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("folders");  // sorted
+    QTest::newRow("empty scan root") << QStringList{} << QStringList{"Root/"};
+    QTest::newRow("files only") << QStringList{"a.txt", "sub/b.txt"} << QStringList{};
+    QTest::newRow("empty folder beside a file")
+        << QStringList{"a.txt", "empty/"} << QStringList{"Root/empty/"};
+    QTest::newRow("nested: the deepest level makes the others")
+        << QStringList{"a/b/c/", "a/x.txt"} << QStringList{"Root/a/b/c/"};
+    QTest::newRow("Cyrillic names")
+        << QStringList{"Фото/2004/", "Фото/2005/снимок.jpg", "Документы/"}
+        << QStringList{"Root/Документы/", "Root/Фото/2004/"};
+    QTest::newRow("hidden empty folder")
+        << QStringList{".config/", "f"} << QStringList{"Root/.config/"};
+    QTest::newRow("a folder of nothing to copy is empty")
+        << QStringList{"pipes/|p", "a"} << QStringList{"Root/pipes/"};
+}
+
+// The folders of a tree that its files' copies would not make are recorded for the copy
+// run, as the sub-folder part of a row would name them.
+void TestFolderScan::emptyFoldersAreRecorded() {
+    QFETCH(QStringList, tree);
+    Scan scan;
+    const QString root = scan.env.makeFolder("Root");
+    for (const QString& entry : tree) {
+        const QString path = root + "/" + QString(entry).remove('|');
+        if (entry.endsWith('/'))
+            QVERIFY(QDir().mkpath(path));
+        else if (entry.contains('|'))
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) &&
+                    QProcess::execute("mkfifo", {path}) == 0);
+        else
+            WriteTestFile(path, "x");
+    }
+    scan.Run(root);
+    QStringList folders = scan.jobs.TakeScannedFolders();
+    folders.sort();
+    QTEST(folders, "folders");
+    QCOMPARE(scan.store.jobCount(), 0);
 }
 
 void TestFolderScan::rowPerFile_data() {

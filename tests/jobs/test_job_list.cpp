@@ -1,5 +1,6 @@
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "platform/file_names.h"
 #include "store_bytes.h"
 #include "test_env.h"
 
@@ -50,6 +51,8 @@ class TestJobList : public QObject {
     void addJob();
     void threeAddsAtTheTopShowReverseOrder();
     void addLimit();
+    void textTooLongForAPathIsRefused_data();
+    void textTooLongForAPathIsRefused();
     void fileCountWord_data();
     void fileCountWord();
     void countText_data();
@@ -58,12 +61,15 @@ class TestJobList : public QObject {
     void suspendedCountIsNotRefreshed();
     void deleteFromList();
     void removeSelected();
+    void removeSelectedLeavesTheStoreOfOneByOne();
     void clearListWritesTheEmptyStore();
     void selectByPattern();
     void restoreJobList_data();
     void restoreJobList();
     void restoreWithARowAlreadyInTheList();
+    void restoreReportsJobsTheStoreLeftOut();
     void scannedRows();
+    void scannedFoldersWaitForTheNextRun();
     void rowOfFollowsRowsThroughInsertsAndRemovals();
     void dropAddsLocalFilesOnly();
     void modelRolesAndFlags();
@@ -91,12 +97,18 @@ void TestJobList::addJob_data() {
         << "/c" << 1 << 2 << QStringList{"/a", "/c", "/b"} << "011" << QStringList{"/b", "/c"};
     QTest::newRow("ticked, index past the end appends")
         << "/c" << 9 << 2 << QStringList{"/a", "/b", "/c"} << "011" << QStringList{"/b", "/c"};
-    QTest::newRow("ticked, present in other case: ticked, not recorded")
-        << "/A" << 0 << 2 << ab << "11" << b;
-    QTest::newRow("unticked, present: nothing") << "/B" << 0 << 1 << ab << "01" << b;
-    QTest::newRow("untick if present") << "/B" << -1 << 3 << ab << "00" << b;
+    QTest::newRow("ticked, present: ticked, not recorded") << "/a" << 0 << 2 << ab << "11" << b;
+    // Names that differ only in letter case are two files, so two jobs.
+    QTest::newRow("ticked, other letter case: a job of its own")
+        << "/A" << 0 << 2 << QStringList{"/A", "/a", "/b"} << "101" << QStringList{"/b", "/A"};
+    QTest::newRow("unticked, present: nothing") << "/b" << 0 << 1 << ab << "01" << b;
+    QTest::newRow("unticked, other letter case: a row of its own")
+        << "/B" << -1 << 1 << QStringList{"/a", "/b", "/B"} << "010" << b;
+    QTest::newRow("untick if present") << "/b" << -1 << 3 << ab << "00" << b;
+    QTest::newRow("untick if present, other letter case") << "/B" << -1 << 3 << ab << "01" << b;
     QTest::newRow("untick if present, absent") << "/c" << -1 << 3 << ab << "01" << b;
-    QTest::newRow("tick if present") << "/A" << -1 << 4 << ab << "11" << b;
+    QTest::newRow("tick if present") << "/a" << -1 << 4 << ab << "11" << b;
+    QTest::newRow("tick if present, other letter case") << "/A" << -1 << 4 << ab << "01" << b;
     QTest::newRow("tick if present, absent") << "/c" << -1 << 4 << ab << "01" << b;
     QTest::newRow("unknown mode") << "/c" << -1 << 7 << ab << "01" << b;
     QTest::newRow("blanks are not trimmed")
@@ -147,8 +159,44 @@ void TestJobList::addLimit() {
     QVERIFY(!stored.contains("/refused"));
     // A present row is still ticked when the list is full.
     f.list.setTicked(5, false);
-    f.list.AddJob("/F4", 0, JobList::AddTicked);
+    f.list.AddJob("/f4", 0, JobList::AddTicked);
     QVERIFY(f.list.isTicked(5));
+}
+
+void TestJobList::textTooLongForAPathIsRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("added");
+    const QString zhe = QString::fromUtf8("ж");  // two bytes
+    QTest::newRow("4,095 bytes, the longest path") << "/" + QString(4094, 'x') << true;
+    QTest::newRow("4,096 bytes") << "/" + QString(4095, 'x') << false;
+    QTest::newRow("2,047 two-byte letters and one more byte")
+        << "/" + zhe.repeated(2047) + "x" << false;
+    QTest::newRow("2,047 two-byte letters") << "/" + zhe.repeated(2047) << true;
+    QTest::newRow("a 1 MiB line") << "/" + QString(1 << 20, 'n') << false;
+    QTest::newRow("sub-folder part too long") << "/d/a  \\" + QString(4096, 's') << false;
+    QTest::newRow("source and sub-folder part each fit")
+        << "/" + QString(4000, 'x') + "  \\" + QString(4000, 's') << true;
+    // A byte that is no UTF-8 is one byte of the name, whatever it takes in the text.
+    QTest::newRow("4,094 bytes that are no UTF-8")
+        << platform::DecodeFileName("/" + QByteArray(4094, '\xE9')) << true;
+}
+
+// A text longer than any path is no file: it is refused with a line that names its
+// beginning and end, and neither a row nor a pending job is made of it.
+void TestJobList::textTooLongForAPathIsRefused() {
+    QFETCH(QString, text);
+    QFETCH(bool, added);
+    Fixture f;
+    QSignalSpy reports(&f.list, &JobList::statusReported);
+    f.list.AddJob(text, 0, JobList::AddTicked);
+    f.list.AddJob(text, -1, JobList::AddUnticked);
+    QCOMPARE(f.list.count(), added ? 1 : 0);
+    QCOMPARE(f.StoredSources(), added ? QStringList{text} : QStringList());
+    QCOMPARE(reports.size(), added ? 0 : 2);
+    if (added) return;
+    const QString line = reports.first().at(0).toString();
+    const QString head = QString::fromUtf8("Слишком длинный путь, не добавлен в список: ");
+    QCOMPARE(line, head + text.left(120) + QChar(0x2026) + text.right(60));
 }
 
 void TestJobList::fileCountWord_data() {
@@ -263,6 +311,49 @@ void TestJobList::removeSelected() {
     QCOMPARE(ReadTestFile(f.StorePath()), EmptyStoreBytes());
 }
 
+// Many ticked rows at once: the pending jobs left are byte for byte those that removing
+// the rows one at a time from the top leaves, rows that were never recorded, texts held
+// twice and names differing in case included; the rows left keep their refs.
+void TestJobList::removeSelectedLeavesTheStoreOfOneByOne() {
+    Fixture f;
+    const QStringList texts{"/d/a",        "/d/A",     "/d/b  \\B\\", "/d/b", "/d/c",
+                            "/d/a  \\X\\", "/d/never", "/d/e",        "/d/f", "/d/g"};
+    f.store.RecordPendingJob("/d/b", "/t/b");  // recorded before its row, with a target
+    for (const QString& text : texts)
+        f.list.AddJob(text, -1, text == "/d/never" ? JobList::AddUnticked : JobList::AddTicked);
+    f.list.AppendScannedRow("/d/b  \\B\\");  // a second row of the same text, not recorded
+    const QString ticks = "10111010011";
+    for (int row = 0; row < f.list.count(); ++row) f.list.setTicked(row, ticks[row] == '1');
+    QStringList removed, kept;
+    QList<RowRef> keptRefs;
+    for (int row = 0; row < f.list.count(); ++row) {
+        if (f.list.isTicked(row)) {
+            removed << f.list.textAt(row);
+        } else {
+            kept << f.list.textAt(row);
+            keptRefs << f.list.refAt(row);
+        }
+    }
+    const QString oneByOnePath = f.env.root() + "/one/transact.fmdspec";
+    WriteTestFile(oneByOnePath, ReadTestFile(f.StorePath()));
+    PendingJobStore oneByOne(oneByOnePath);
+    for (const QString& text : removed) oneByOne.RemovePendingJob(text);
+
+    QSignalSpy counts(&f.list, &JobList::countTextChanged);
+    f.list.RemoveSelected();
+    QCOMPARE(f.Rows(), kept);
+    QCOMPARE(f.list.tickedCount(), 0);
+    QCOMPARE(ReadTestFile(f.StorePath()), ReadTestFile(oneByOnePath));
+    QVERIFY(f.StoredSources().size() < texts.size() - 1);
+    QCOMPARE(counts.size(), 1);
+    for (int row = 0; row < keptRefs.size(); ++row) QCOMPARE(f.list.rowOf(keptRefs[row]), row);
+    // The list goes on as before: adding finds the rows left, and no removed one.
+    f.list.AddJob("/d/A", 0, JobList::TickIfPresent);
+    QVERIFY(f.list.isTicked(int(kept.indexOf("/d/A"))));
+    f.list.AddJob("/d/a", 0, JobList::AddUnticked);
+    QCOMPARE(f.list.textAt(0), QString("/d/a"));
+}
+
 void TestJobList::clearListWritesTheEmptyStore() {
     Fixture f;
     for (const char* name : {"/a", "/b"}) f.list.AddJob(name, -1, JobList::AddTicked);
@@ -304,7 +395,10 @@ void TestJobList::restoreJobList_data() {
     const QStringList inOrder{"/s/one", "/S/Two  \\Sub\\", "/s/three"};
     QTest::newRow("no partial file named") << QString() << inOrder << "000";
     QTest::newRow("second entry's partial file")
-        << " /T/TWO.PT " << QStringList{"/S/Two  \\Sub\\", "/s/one", "/s/three"} << "100";
+        << " /t/two.pt " << QStringList{"/S/Two  \\Sub\\", "/s/one", "/s/three"} << "100";
+    QTest::newRow("the name in other letter case is another file")
+        << "/T/TWO.PT" << inOrder << "000";
+    QTest::newRow("a tab is no blank") << "/t/two.pt\t" << inOrder << "000";
     QTest::newRow("third entry's partial file")
         << "/t/three.pt" << QStringList{"/s/three", "/s/one", "/S/Two  \\Sub\\"} << "100";
     QTest::newRow("the target itself is not the partial file") << "/t/two" << inOrder << "000";
@@ -344,10 +438,10 @@ void TestJobList::restoreWithARowAlreadyInTheList() {
         Fixture f;
         WriteTestFile(f.StorePath(), StoreBytes({"/s/one", "/s/two", "/s/three"},
                                                 {"/t/one", "/t/two", "/t/three"}));
-        f.list.AddJob("/S/ONE", 0, JobList::AddTicked);
+        f.list.AddJob("/s/one", 0, JobList::AddTicked);
         f.list.namedPartialFile = "/t/two.pt";
         f.list.RestoreJobList();
-        QCOMPARE(f.Rows(), (QStringList{"/s/two", "/S/ONE", "/s/three"}));
+        QCOMPARE(f.Rows(), (QStringList{"/s/two", "/s/one", "/s/three"}));
         QCOMPARE(f.Ticks(), QString("110"));
     }
     // An empty store leaves listPrefilled clear.
@@ -359,6 +453,29 @@ void TestJobList::restoreWithARowAlreadyInTheList() {
     }
 }
 
+// A store of the Windows edition in code page 1251 whose second job would not fit the
+// store as UTF-8: the restore shows the other two and says which job was left out.
+void TestJobList::restoreReportsJobsTheStoreLeftOut() {
+    Fixture f;
+    const QByteArray letters(40000, '\xE6');  // "ж" in code page 1251
+    WriteTestFile(f.StorePath(), StoreBytes({"C:\\\xE4\\a.txt", "C:\\" + letters, "C:\\c.txt"},
+                                            {"D:\\a.txt", "", ""}));
+    f.store.LoadPendingJobs();  // the program start loads it before the window
+    QSignalSpy reports(&f.list, &JobList::statusReported);
+    f.list.RestoreJobList();
+    QCOMPARE(f.Rows(), (QStringList{QString::fromUtf8("C:\\д\\a.txt"), "C:\\c.txt"}));
+    const QString zhe = QString::fromUtf8("ж");
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().at(0).toString(),
+             QString::fromUtf8("Задание удалено, слишком длинный текст: C:\\") + zhe.repeated(117) +
+                 QChar(0x2026) + zhe.repeated(60));
+
+    // The next change writes a store that the next start reads whole.
+    f.list.AddJob("/new", -1, JobList::AddTicked);
+    QCOMPARE(f.StoredSources(),
+             (QStringList{QString::fromUtf8("C:\\д\\a.txt"), "C:\\c.txt", "/new"}));
+}
+
 void TestJobList::scannedRows() {
     Fixture f(Fixture::NoModelChecks);
     f.list.AddJob("/d/a  \\D\\", -1, JobList::AddUnticked);
@@ -367,7 +484,9 @@ void TestJobList::scannedRows() {
     QCOMPARE(f.Ticks(), QString("01"));
     QCOMPARE(f.StoredSources(), QStringList());  // not recorded
     // AddJob finds the first of two equal rows.
-    f.list.AddJob("/D/A  \\d\\", -1, JobList::TickIfPresent);
+    f.list.AddJob("/D/A  \\d\\", -1, JobList::TickIfPresent);  // another text
+    QCOMPARE(f.Ticks(), QString("01"));
+    f.list.AddJob("/d/a  \\D\\", -1, JobList::TickIfPresent);
     QCOMPARE(f.Ticks(), QString("11"));
     f.list.setTicked(1, false);
     f.list.removeRowAt(0);
@@ -378,6 +497,18 @@ void TestJobList::scannedRows() {
     for (int i = f.list.count(); i < 32800; ++i)
         f.list.AppendScannedRow("/s/" + QString::number(i));
     QCOMPARE(f.list.count(), 32767);
+}
+
+void TestJobList::scannedFoldersWaitForTheNextRun() {
+    Fixture f;
+    f.list.AddScannedFolder(QString::fromUtf8("Фото/пусто/"));
+    f.list.AddScannedFolder("Photos/a/b/");
+    QCOMPARE(f.list.TakeScannedFolders(),
+             (QStringList{QString::fromUtf8("Фото/пусто/"), "Photos/a/b/"}));
+    QCOMPARE(f.list.TakeScannedFolders(), QStringList());
+    f.list.AddScannedFolder("Photos/c/");
+    f.list.ClearList();  // the list cleared: the scanned tree is no job any more
+    QCOMPARE(f.list.TakeScannedFolders(), QStringList());
 }
 
 void TestJobList::rowOfFollowsRowsThroughInsertsAndRemovals() {
