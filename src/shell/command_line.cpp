@@ -1,10 +1,10 @@
 #include "command_line.h"
 
+#include "app/blank_trim.h"
 #include "app/options.h"
 #include "app/path_helpers.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
-#include "app/blank_trim.h"
 
 namespace {
 
@@ -52,7 +52,11 @@ CommandLineRequests ReadCommandLine(const QString& argumentText, const QStringLi
     }
     const QString s = ReplaceText(QStringLiteral("\""), QString(), TrimBlanks(c));
     const QString ending = TrimBlanks(s.right(3)).toLower();
-    if (ending == QLatin1String(".pt")) jobs.namedPartialFile = s;
-    if (ending == QLatin1String(".dl")) requests.directiveFileName = s;
+    // The text decides what the name is; the name itself is the one argument when there
+    // is one: a Linux file name may hold a double quote, which the text drops, and the
+    // name without it would be another file.
+    const QString name = arguments.size() == 1 ? arguments.first() : s;
+    if (ending == QLatin1String(".pt")) jobs.namedPartialFile = name;
+    if (ending == QLatin1String(".dl")) requests.directiveFileName = name;
     return requests;
 }

@@ -19,8 +19,10 @@ struct CommandLineRequests {
 // partial file (".pt", set as jobs.namedPartialFile), or one directive file (".dl").
 // The whole text is the one name: with a second argument after it neither applies.
 // arguments, when given, are the same arguments one by one (the text is their join): Send
-// To names are then taken from them, because a Linux file name may hold a double quote,
-// which the text cannot carry (it would split one name into other names).
+// To names, and the one ".pt" or ".dl" name, are then taken from them, because a Linux
+// file name may hold a double quote, which the text cannot carry (it would split one name
+// into other names, or drop the quote and name another file). The text alone still
+// decides which of the three it is.
 CommandLineRequests ReadCommandLine(const QString& argumentText, const QStringList& arguments,
                                     const Options& options, JobList& jobs, PendingJobStore& store);
 

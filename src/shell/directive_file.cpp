@@ -1,12 +1,14 @@
 #include "directive_file.h"
 
+#include "app/blank_trim.h"
 #include "app/options.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "jobs/text_codec.h"
 #include "platform/file_api.h"
-#include "app/blank_trim.h"
+#include "platform/file_names.h"
 
+#include <QByteArrayView>
 #include <QFile>
 
 namespace {
@@ -104,6 +106,33 @@ bool IsNoOperation(const QString& command) {
            command == QLatin1String("closeonexit=0") || command == QLatin1String("no");
 }
 
+// The directives whose argument is a file or folder path.
+bool TakesPath(const QString& command) {
+    return command == QLatin1String("addfile") || command == QLatin1String("addfileunchecked") ||
+           command == QLatin1String("out");
+}
+
+bool Exists(const QString& path) {
+    return platform::FileState(path) == 1 || platform::IsFolder(path);
+}
+
+// A line is UTF-8; bytes that are no valid UTF-8 are code page 1251 (files of the Windows
+// edition), unless the path they carry, taken byte for byte, names an existing file or
+// folder: the file system holds such names too (an old archive's Latin-1 names), and only
+// the bytes themselves reach them.
+DirectiveLine ReadLine(const QByteArray& bytes) {
+    if (!QByteArrayView(bytes).isValidUtf8()) {
+        const DirectiveLine exact = ParseTwo(platform::DecodeFileName(bytes));
+        if (TakesPath(exact.command) && Exists(exact.argument)) return exact;
+    }
+    return ParseTwo(DecodeUtf8Or1251(bytes));
+}
+
+// Editors that save "UTF-8 with BOM" put these three bytes before the first line.
+void SkipByteOrderMark(QByteArray* firstLine) {
+    if (firstLine->startsWith("\xEF\xBB\xBF")) firstLine->remove(0, 3);
+}
+
 }  // namespace
 
 DirectiveLine ParseTwo(const QString& line) {
@@ -150,8 +179,9 @@ void DirectiveReader::ParseFile(const QString& fileName) {
     const StoreBatch batch(store_);
     LineSource lines(file);
     QByteArray bytes;
-    while (lines.Next(&bytes)) {
-        const DirectiveLine line = ParseTwo(DecodeUtf8Or1251(bytes));
+    for (bool first = true; lines.Next(&bytes); first = false) {
+        if (first) SkipByteOrderMark(&bytes);
+        const DirectiveLine line = ReadLine(bytes);
         ParseLine(line.command, line.argument);
         if (requests_.BreakOn && jobs_.listPrefilled) {
             requests_.CopyOn = false;

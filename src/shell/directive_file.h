@@ -22,9 +22,11 @@ class DirectiveHost {
     // Status line and report text.
     virtual void ShowStatus(const QString& text) = 0;
     // The default action for existing targets (0 ask, 2 rewrite, 3 resume, 4 skip); also
-    // moves the tick of the "Default action" menu.
+    // moves the tick of the "Default action" menu. Nothing is saved here: the value is
+    // stored with the other settings at their next save (a run started by the load saves
+    // them), so that a load that never gets that far leaves the user's settings alone.
     virtual void SetDefaultAction(qint16 action) = 0;
-    // The target folder box.
+    // The target folder box; stored with the next save as well.
     virtual void SetTargetFolder(const QString& folder) = 0;
 };
 
@@ -49,7 +51,10 @@ class DirectiveReader {
     void ParseLine(const QString& command, const QString& argument);
 
     // Reads a directive file line by line and executes each line. A line ends at a CR, a
-    // CR LF or a lone LF; each line is UTF-8, or code page 1251 when it is no valid UTF-8.
+    // CR LF or a lone LF; a byte-order mark before the first line is skipped. Each line is
+    // UTF-8, or code page 1251 when it is no valid UTF-8 (but a path of "addfile",
+    // "addfileunchecked" or "out" whose bytes name an existing file or folder as they are
+    // is taken byte for byte).
     // The file is read in pieces, whatever its size; a line is kept up to 1 MiB and the
     // rest of a longer line is skipped. Once "breakiflistexist=1" has been read while the
     // job list was prefilled, CopyOn and CloseOn are cleared and reading stops. A missing

@@ -238,6 +238,8 @@ void FrmBC::BuildGamePanels(QWidget* client) {
 
 void FrmBC::ConnectJobList() {
     connect(jobs_, &JobList::countTextChanged, List1, &QWidget::setToolTip);
+    connect(jobs_, &JobList::statusReported, this,
+            [this](const QString& text) { statusLog_.ShowStatus(text); });
     connect(List1, &JobListView::focusGained, mnuDele, [this] { mnuDele->setEnabled(true); });
     connect(List1, &JobListView::focusLost, mnuDele, [this] { mnuDele->setEnabled(false); });
     connect(List1, &JobListView::deletePressed, mnuDele, &QAction::trigger);
@@ -375,10 +377,14 @@ void FrmBC::ApplyHiddenFiles() {
 }
 
 void FrmBC::SetDefaultAction(int action) {
+    SelectDefaultAction(action);
+    SaveSettings();
+}
+
+void FrmBC::SelectDefaultAction(int action) {
     mnuo5[options_.DA]->setChecked(false);
     mnuo5[action]->setChecked(true);
     options_.DA = qint16(action);
-    SaveSettings();
 }
 
 void FrmBC::ToggleOption(bool& option, QAction* item, const std::function<void()>& effect) {

@@ -186,7 +186,11 @@ class FrmBC : public QMainWindow, public StatusLine {
 
     // Option commands.
     void ApplyHiddenFiles();
+    // The menu command: selects the default action and saves all settings.
     void SetDefaultAction(int action);
+    // Selects it without a save ("setdefaultaction" of a directive file): the next save
+    // stores it with the other settings.
+    void SelectDefaultAction(int action);
     // An option command: flips the option and its check mark together, applies the
     // option's effect and saves all settings.
     void ToggleOption(bool& option, QAction* item, const std::function<void()>& effect = {});

@@ -24,7 +24,7 @@ void FrmBC::ParseDirectiveFile() {
       public:
         explicit WindowDirectiveHost(FrmBC& window) : window_(window) {}
         void ShowStatus(const QString& text) override { window_.statusLog_.ShowStatus(text); }
-        void SetDefaultAction(qint16 action) override { window_.SetDefaultAction(action); }
+        void SetDefaultAction(qint16 action) override { window_.SelectDefaultAction(action); }
         void SetTargetFolder(const QString& folder) override { window_.Text1->setText(folder); }
 
       private:

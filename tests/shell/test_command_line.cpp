@@ -31,6 +31,8 @@ class TestCommandLine : public QObject {
     void readCommandLine();
     void sendToFilesReachTheStore();
     void sendToNamesWithQuotesStayWhole();
+    void namedFileTakenFromTheArguments_data();
+    void namedFileTakenFromTheArguments();
 };
 
 void TestCommandLine::readCommandLine_data() {
@@ -140,6 +142,44 @@ void TestCommandLine::sendToNamesWithQuotesStayWhole() {
     QVERIFY(requests.startedFromSendTo);
     QCOMPARE(jobs.Rows(), (QStringList{"/d/b c.txt", "/d/x\" \"y.txt"}));
     QCOMPARE(jobs.list.tickedCount(), 2);
+}
+
+void TestCommandLine::namedFileTakenFromTheArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("partialFile");
+    QTest::addColumn<QString>("directiveFile");
+    QTest::newRow("directive file with a quote in its name") << QStringList{"/d/x\"y.dl"} << ""
+                                                             << "/d/x\"y.dl";
+    QTest::newRow("directive file with quotes around a blank")
+        << QStringList{"/d/\"my list\".dl"} << ""
+        << "/d/\"my list\".dl";
+    QTest::newRow("partial file with a quote in its name")
+        << QStringList{"/d/\"a\".iso.pt"} << "/d/\"a\".iso.pt"
+        << "";
+    QTest::newRow("name ending with a quote: the text still says .dl")
+        << QStringList{"/d/x.dl\""} << ""
+        << "/d/x.dl\"";
+    QTest::newRow("blanks around the one name are part of it") << QStringList{" /d/a.dl"} << ""
+                                                               << " /d/a.dl";
+    // Several arguments are one name only as the joined text: a path typed without quotes.
+    QTest::newRow("path split at its blank") << QStringList{"/d/my", "list.dl"} << ""
+                                             << "/d/my list.dl";
+    QTest::newRow("second argument after the directive file")
+        << QStringList{"/d/x\"y.dl", "more"} << ""
+        << "";
+}
+
+// A Linux file name may hold a double quote. The one ".pt" or ".dl" name is the argument
+// itself, so that the file named is the file read: without its quotes it would be another.
+void TestCommandLine::namedFileTakenFromTheArguments() {
+    QFETCH(QStringList, arguments);
+    Jobs jobs;
+    const CommandLineRequests requests =
+        ReadCommandLine(JoinArguments(arguments), arguments, Options(), jobs.list, jobs.store);
+    QTEST(jobs.list.namedPartialFile, "partialFile");
+    QTEST(requests.directiveFileName, "directiveFile");
+    QVERIFY(!requests.startedFromSendTo);
+    QCOMPARE(jobs.list.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -2,6 +2,9 @@
 #include "app/options.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "jobs/text_codec.h"
+#include "platform/file_api.h"
+#include "platform/file_names.h"
 #include "shell/command_line.h"
 #include "shell/directive_file.h"
 #include "test_env.h"
@@ -22,6 +25,13 @@ struct RecordingHost : DirectiveHost {
     void SetTargetFolder(const QString& folder) override { targetFolder = folder; }
 };
 
+// Runs a shell command on a name given by its bytes, which no QString could carry.
+int OnName(const QString& command, const QByteArray& name) {
+    QString octal;
+    for (const char c : name) octal += QString("\\%1").arg(uint(uchar(c)), 3, 8, QChar('0'));
+    return QProcess::execute("sh", {"-c", command + " \"$(printf '" + octal + "')\""});
+}
+
 // A load in progress: the job list with its store, the window and the load's requests.
 struct Load {
     TestEnv env;
@@ -30,6 +40,12 @@ struct Load {
     RecordingHost host;
     LoadRequests requests;
     DirectiveReader reader{host, jobs, store, requests};
+
+    // The job list's own lines reach the status line as the directives' do.
+    Load() {
+        QObject::connect(&jobs, &JobList::statusReported,
+                         [this](const QString& text) { host.ShowStatus(text); });
+    }
 
     QString Write(const QByteArray& content, const QString& name = "list.dl") {
         const QString path = env.root() + "/" + name;
@@ -59,6 +75,8 @@ class TestDirectives : public QObject {
     void notARegularFile_data();
     void notARegularFile();
     void binaryFile();
+    void pathThatIsNoUtf8_data();
+    void pathThatIsNoUtf8();
     void overLongLineIsCut();
     void hugeFileIsStreamed();
 };
@@ -204,10 +222,28 @@ void TestDirectives::parseFile_data() {
         << QStringList{QString("[x] /d/a") + QChar(0) + "b"}
         << QStringList{QString("x") + QChar(0) + "y"} << -1 << QString() << ""
         << "";
+    // No path is that long: the line is refused with a report line and reading goes on.
     const QByteArray longPath = "/d/" + QByteArray(100 * 1024, 'x');
     QTest::newRow("a 100 KB line")
-        << "addfile " + longPath + "\r\naddfile /d/b" << false
-        << QStringList{"[x] " + QString(longPath), "[x] /d/b"} << none << -1 << QString() << ""
+        << "addfile " + longPath + "\r\naddfile /d/b" << false << QStringList{"[x] /d/b"}
+        << QStringList{"Слишком длинный путь, не добавлен в список: /d/" + QString(117, 'x') +
+                       QChar(0x2026) + QString(60, 'x')}
+        << -1 << QString() << ""
+        << "";
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray(
+               "\xEF\xBB\xBF"
+               "addfile /d/\xD0\x9C\xD0\xB8\xD1\x80.txt\r\ncopy=1\r\n")
+        << false << QStringList{"[x] /d/Мир.txt"} << none << -1 << QString() << "C"
+        << "";
+    QTest::newRow("a byte-order mark alone on the first line")
+        << QByteArray("\xEF\xBB\xBF\r\naddfile /d/a") << false << QStringList{"[x] /d/a"} << none
+        << -1 << QString() << ""
+        << "";
+    QTest::newRow("a byte-order mark before code page 1251")
+        << QByteArray("\xEF\xBB\xBFout /d/\xcf\xf0\xe8\xe2\xe5\xf2") << false << none << none << -1
+        << "/d/Привет"
+        << ""
         << "";
 }
 
@@ -280,6 +316,57 @@ void TestDirectives::binaryFile() {
     QVERIFY(!load.host.statuses.isEmpty());
     for (const QString& status : load.host.statuses)
         QVERIFY(status.startsWith("!Uniknown directive: "));
+}
+
+void TestDirectives::pathThatIsNoUtf8_data() {
+    QTest::addColumn<QByteArray>("directive");  // the line's command and blank
+    QTest::addColumn<QByteArray>("name");       // what follows the test folder's path
+    QTest::addColumn<bool>("madeAsBytes");      // that name exists with exactly these bytes
+    QTest::addColumn<bool>("byteExact");        // the directive takes the bytes as they are
+    // "café" with é as the Latin-1 byte 0xE9; read as code page 1251 it is "cafй".
+    QTest::newRow("a Latin-1 name that exists")
+        << QByteArray("addfile ") << QByteArray("/caf\xe9") << true << true;
+    QTest::newRow("unchecked, a Latin-1 name that exists")
+        << QByteArray("addfileunchecked ") << QByteArray("/caf\xe9") << true << true;
+    QTest::newRow("a folder of that name as the target")
+        << QByteArray("out ") << QByteArray("/caf\xe9/") << true << true;
+    // A file of the Windows edition's directive: its name is code page 1251, no file has
+    // the bytes themselves as name, so it reads as today.
+    QTest::newRow("code page 1251, no such bytes")
+        << QByteArray("addfile ") << QByteArray("/\xcf\xf0\xe8\xe2\xe5\xf2.txt") << false << false;
+    QTest::newRow("a stray byte, no such file")
+        << QByteArray("addfile ") << QByteArray("/x\xffy") << false << false;
+    // A message is no path: its text stays code page 1251 whatever exists.
+    QTest::newRow("message") << QByteArray("message ") << QByteArray("/caf\xe9") << true << false;
+}
+
+// A path whose bytes are no valid UTF-8 is taken as it is when a file or folder of exactly
+// those bytes exists, so that the file the line names is the file copied; else the line is
+// code page 1251.
+void TestDirectives::pathThatIsNoUtf8() {
+    QFETCH(QByteArray, directive);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, madeAsBytes);
+    QFETCH(bool, byteExact);
+    Load load;
+    const QByteArray path = QFile::encodeName(load.env.root()) + name;
+    if (madeAsBytes) {
+        QCOMPARE(OnName(name.endsWith('/') ? "mkdir" : "touch", path), 0);
+        QVERIFY(platform::FileState(platform::DecodeFileName(path)) == 1 ||
+                platform::IsFolder(platform::DecodeFileName(path)));
+    }
+    load.reader.ParseFile(load.Write(directive + path + "\r\naddfile /d/next\r\n"));
+    if (madeAsBytes) QCOMPARE(OnName("rm -r", path), 0);  // Qt cannot see the name to clean up
+
+    const QString expected = byteExact ? platform::DecodeFileName(path) : Decode1251(path);
+    QStringList shown;
+    if (directive.startsWith("addfile ")) shown << "[x] " + expected;
+    if (directive.startsWith("addfileunchecked ")) shown << "[ ] " + expected;
+    QCOMPARE(load.Rows(), shown + QStringList{"[x] /d/next"});
+    QCOMPARE(load.host.targetFolder, directive.startsWith("out ") ? expected : QString());
+    QCOMPARE(load.host.statuses,
+             directive.startsWith("message ") ? QStringList{expected} : QStringList());
+    if (byteExact) QCOMPARE(platform::EncodeFileName(expected), path);
 }
 
 // A line above 1 MiB keeps its first MiB, cut before a character that would not fit whole,

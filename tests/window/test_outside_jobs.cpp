@@ -29,6 +29,7 @@ class TestOutsideJobs : public QObject {
     void sendToAutostartWithoutFiles();
     void namedPartialFileResumes();
     void directiveLines();
+    void directiveSettingsWaitForTheNextSave();
     void directiveBlockSize_data();
     void directiveBlockSize();
     void breakIfListExist_data();
@@ -368,6 +369,26 @@ void TestOutsideJobs::directiveLines() {
     QCOMPARE(StatusCaption(f), QString("!Uniknown directive: copy"));
     QVERIFY(!w.CopyOn);  // "copy = 1" is no directive
     QVERIFY(!w.CloseOn);
+}
+
+// "setdefaultaction" and "out" change the values only: a load that never gets to a save
+// (a run killed by its timeout) leaves the user's own settings as they were, and the next
+// save stores the new values with the others.
+void TestOutsideJobs::directiveSettingsWaitForTheNextSave() {
+    MainWindowFixture f;
+    f.settings.Write("DA", "0");
+    f.settings.Write("Outpath", "/out/mine");
+    const QString file =
+        WriteDirectiveFile(f.env.root() + "/jobs.dl", "setdefaultaction rewrite\nout /out/other\n");
+    FrmBC& w = f.Load(JoinArguments({file}));
+    QCOMPARE(w.options().DA, qint16(kActionRewrite));
+    QVERIFY(f.Action("mnuo5_2")->isChecked());
+    QCOMPARE(f.settings.Read("DA", ""), QString("0"));
+    QCOMPARE(f.settings.Read("Outpath", ""), QString("/out/mine"));
+
+    w.SaveSettings();  // as a copy run does when it starts, and the unload
+    QCOMPARE(f.settings.Read("DA", ""), QString("2"));
+    QCOMPARE(f.settings.Read("Outpath", ""), QString("/out/other"));
 }
 
 void TestOutsideJobs::directiveBlockSize_data() {
