@@ -1,5 +1,6 @@
 // Adds rows one at a time through AddJob, as a directive file or a drop of many files
-// does: ticked, at the top, recorded in the store inside one batch.
+// does: ticked, at the top, recorded in the store inside one batch. Then "Remove Selected"
+// on 30,000 rows of which every other one is ticked: the rows and their pending jobs.
 
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
@@ -83,6 +84,42 @@ struct TopRow {
     qint64 ref;
 };
 
+// A list of rows ticked and recorded, every other one then unticked again.
+std::unique_ptr<Lists> HalfTickedList(const QString& path, int rows) {
+    QFile::remove(path);
+    auto lists = std::make_unique<Lists>(path);
+    lists->store.BeginBatch();
+    for (int i = 0; i < rows; ++i) lists->list.AddJob(RowText(i), -1, JobList::AddTicked);
+    lists->store.EndBatch();
+    for (int row = 1; row < rows; row += 2) lists->list.setTicked(row, false);
+    return lists;
+}
+
+// Seconds of RemoveSelected on that list, its save included.
+double RemoveSelectedSeconds(const QString& path, int rows) {
+    const std::unique_ptr<Lists> lists = HalfTickedList(path, rows);
+    QElapsedTimer timer;
+    timer.start();
+    lists->list.RemoveSelected();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The store after RemoveSelected against the store after removing the ticked rows' jobs
+// one at a time from the top, each with its own load and save.
+bool RemoveSelectedBytesMatchOneByOne(const QString& path, int rows) {
+    const std::unique_ptr<Lists> lists = HalfTickedList(path, rows);
+    const QString oneByOnePath = path + ".one";
+    QFile::remove(oneByOnePath);
+    QFile::copy(path, oneByOnePath);
+    PendingJobStore oneByOne(oneByOnePath);
+    for (int row = 0; row < lists->list.count(); ++row)
+        if (lists->list.isTicked(row)) oneByOne.RemovePendingJob(lists->list.textAt(row));
+    lists->list.RemoveSelected();
+    const QByteArray expected = FileBytes(oneByOnePath);
+    return FileBytes(path) == expected && !expected.isEmpty() &&
+           lists->store.jobCount() == rows / 2;
+}
+
 template <typename Container>
 double TopInsertSecondsPerRow(int rows) {
     Container c;
@@ -142,6 +179,18 @@ int main(int argc, char** argv) {
     std::printf("  store bytes, batch vs one by one (%d rows, %lld bytes): %s\n", kCompared,
                 qint64(oneByOne.size()), same ? "identical" : "DIFFERENT");
     ok &= same;
+
+    std::printf("job list: Remove Selected, every other row of the list ticked\n");
+    const double removeSmall = Best(3, [&] { return RemoveSelectedSeconds(path, 2000); });
+    const double removeLarge = Best(3, [&] { return RemoveSelectedSeconds(path, 30000); });
+    std::printf("  1,000 of 2,000 rows:            %8.3f s\n", removeSmall);
+    ok &= Report("15,000 of 30,000 rows with their pending jobs", removeLarge, 1, "s");
+    ok &= Report("per removed row at 30,000 / at 2,000",
+                 (removeLarge / 15000) / (removeSmall / 1000), 2, "");
+    const bool removedSame = RemoveSelectedBytesMatchOneByOne(path, kCompared);
+    std::printf("  store bytes, Remove Selected vs one by one (%d rows): %s\n", kCompared,
+                removedSame ? "identical" : "DIFFERENT");
+    ok &= removedSame;
 
     std::printf(
         "  for comparison, 30,000 inserts at the top, per row: std::vector %.2f us, QList %.2f "

@@ -152,6 +152,7 @@ class TestCopyRun : public QObject {
     void readJobEntry_data();
     void readJobEntry();
     void copiesTickedRowsTopToBottom();
+    void namesDifferingInCaseAreTwoJobs();
     void showsTheRunWhileCopying();
     void skippedRowStaysUnticked();
     void stopDuringSecondFile();
@@ -255,6 +256,24 @@ void TestCopyRun::copiesTickedRowsTopToBottom() {
     QVERIFY(!rig.log.ReportText().contains("earlier run"));
     QVERIFY(rig.log.ReportText().contains("Файл скопирован!"));
     QCOMPARE(rig.host.caption, QString("Файл скопирован!"));
+}
+
+// Two files whose names differ only in letter case are two jobs: both are copied, each
+// from its own source, and neither leaves a pending job behind.
+void TestCopyRun::namesDifferingInCaseAreTwoJobs() {
+    RunRig rig;
+    const QString upper = rig.AddSource("Report.txt", 3000);
+    const QString lower = rig.AddSource("report.txt", 5000);
+    QCOMPARE(rig.jobs.count(), 2);
+    QCOMPARE(rig.store.jobCount(), 2);
+
+    rig.run.Run();
+    QVERIFY(SameBytes(upper, rig.out + "/Report.txt"));
+    QVERIFY(SameBytes(lower, rig.out + "/report.txt"));
+    QCOMPARE(rig.host.statusLines.count("Файл скопирован!"), 2);
+    QCOMPARE(rig.jobs.count(), 0);
+    rig.store.LoadPendingJobs();
+    QCOMPARE(rig.store.jobCount(), 0);
 }
 
 void TestCopyRun::showsTheRunWhileCopying() {

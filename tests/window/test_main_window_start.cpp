@@ -112,7 +112,8 @@ void TestMainWindowStart::restorePromotesNamedPartialFile() {
     MainWindowFixture f;
     StoreThreeJobs(f.store);
     FrmBC& w = f.Create();
-    w.jobs().namedPartialFile = " /DST/two.iso.PT ";
+    // Blanks around the name do not count; its letter case does, as in the file system.
+    w.jobs().namedPartialFile = " /dst/Two.iso.pt ";
     f.Load();
     QCOMPARE(RowTexts(w.jobs()), QStringList({"/src/two.iso", "/src/one.iso", "/src/three.iso"}));
     QCOMPARE(Ticks(w.jobs()), QList<bool>({true, false, false}));
