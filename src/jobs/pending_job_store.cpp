@@ -147,22 +147,32 @@ void PendingJobStore::DropEntriesThatDoNotFit() {
     // A store of the Windows edition holds code page 1251, one byte a letter; written back
     // as UTF-8 a Cyrillic text takes two, and a text above 65,535 bytes would no longer fit
     // its count. Such an entry is left out here, so that no save ever writes it.
+    std::vector<bool> tooLong(size_t(sources_.size()), false);
+    bool any = false;
+    for (qsizetype i = 1; i < sources_.size(); ++i) {
+        if (FitsInStore(sources_[i]) && FitsInStore(targets_[i])) continue;
+        tooLong[size_t(i)] = any = true;
+        if (reportedDrops_.contains(sources_[i])) continue;
+        reportedDrops_.insert(sources_[i]);
+        droppedJobs_.append(sources_[i]);
+    }
+    if (any) RemoveEntries(tooLong);
+}
+
+void PendingJobStore::RemoveEntries(const std::vector<bool>& removed) {
     qsizetype kept = 1;
     for (qsizetype i = 1; i < sources_.size(); ++i) {
-        if (FitsInStore(sources_[i]) && FitsInStore(targets_[i])) {
-            if (kept != i) {
-                sources_[kept] = std::move(sources_[i]);
-                targets_[kept] = std::move(targets_[i]);
-            }
-            ++kept;
-        } else if (!reportedDrops_.contains(sources_[i])) {
-            reportedDrops_.insert(sources_[i]);
-            droppedJobs_.append(sources_[i]);
+        if (removed[size_t(i)]) continue;
+        if (kept != i) {
+            sources_[kept] = std::move(sources_[i]);
+            targets_[kept] = std::move(targets_[i]);
         }
+        ++kept;
     }
     sources_.resize(kept);
     targets_.resize(kept);
     jobCount_ = qint32(kept - 1);
+    indexValid_ = false;
 }
 
 QStringList PendingJobStore::TakeDroppedJobs() {
@@ -233,7 +243,7 @@ void PendingJobStore::RemovePendingJobs(const QStringList& sources) {
         for (const QString& key : StoredKeys(sources_[i])) entriesByKey[key].append(i);
     QHash<QString, qsizetype> cursors;
     std::vector<bool> removed(size_t(jobCount_) + 1, false);
-    int removedCount = 0;
+    bool any = false;
     for (const QString& source : sources) {
         if (source.isEmpty()) continue;
         const QString key = MatchKey(source);
@@ -242,23 +252,10 @@ void PendingJobStore::RemovePendingJobs(const QStringList& sources) {
         qsizetype& cursor = cursors[key];
         while (cursor < entries->size() && removed[size_t(entries->at(cursor))]) ++cursor;
         if (cursor == entries->size()) continue;
-        removed[size_t(entries->at(cursor))] = true;
-        ++removedCount;
+        removed[size_t(entries->at(cursor))] = any = true;
     }
-    if (removedCount == 0) return;
-    qsizetype kept = 1;
-    for (int i = 1; i <= jobCount_; ++i) {
-        if (removed[size_t(i)]) continue;
-        if (kept != i) {
-            sources_[kept] = std::move(sources_[i]);
-            targets_[kept] = std::move(targets_[i]);
-        }
-        ++kept;
-    }
-    sources_.resize(kept);
-    targets_.resize(kept);
-    jobCount_ -= removedCount;
-    indexValid_ = false;
+    if (!any) return;
+    RemoveEntries(removed);
     Commit();
 }
 

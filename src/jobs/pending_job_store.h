@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <vector>
 
 // The jobs queued but not copied yet, kept in "transact.fmdspec" so that they survive
 // the end of the program, a crash or a reboot. Every change reloads the file, changes the
@@ -75,6 +76,8 @@ class PendingJobStore {
     // Takes the store from the file's bytes; false, changing nothing, when they are damaged.
     bool ReadRecord(const QByteArray& bytes);
     void DropEntriesThatDoNotFit();
+    // Removes the entries marked in removed (by entry index), keeping the others' order.
+    void RemoveEntries(const std::vector<bool>& removed);
     // Saves now, or at the end of the running batch.
     void Commit();
     void RebuildIndex() const;
