@@ -119,18 +119,20 @@ bool FolderList::setPath(const QString& path) {
         item->setText(0, folder == "/" ? folder : folder.section('/', -1));
         item->setData(0, Qt::UserRole, folder);
         item->setIcon(0, open);
-        // Every level is always open: no expand mark.
-        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
         parentItem = item;
     }
+    QTreeWidgetItem* lastSubFolder = parentItem;
     for (const QString& name : subFolders) {
-        auto* item = new QTreeWidgetItem(parentItem);
-        item->setText(0, name);
-        item->setData(0, Qt::UserRole, ChildPath(absolute, name));
-        item->setIcon(0, closed);
+        lastSubFolder = new QTreeWidgetItem(parentItem);
+        lastSubFolder->setText(0, name);
+        lastSubFolder->setData(0, Qt::UserRole, ChildPath(absolute, name));
+        lastSubFolder->setIcon(0, closed);
     }
     expandAll();
     setCurrentItem(parentItem);
+    // The open folder in view with as many of its sub-folders below it as there is room for.
+    scrollToItem(lastSubFolder);
+    scrollToItem(parentItem);
     const bool changed = absolute != path_;
     path_ = absolute;
     if (changed) emit pathChanged(path_);
@@ -150,6 +152,8 @@ bool FolderList::OpenHighlighted() {
     const QString highlighted = highlightedPath();
     return !highlighted.isEmpty() && setPath(highlighted);
 }
+
+void FolderList::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {}
 
 void FolderList::keyPressEvent(QKeyEvent* event) {
     if (IsEnterKey(event) ||

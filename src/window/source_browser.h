@@ -57,6 +57,9 @@ class FolderList : public QTreeWidget {
     void rightButtonPressed(const QPoint& globalPos);
 
   protected:
+    // Every level of the tree is always open, so no row has an expand mark.
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
     // Space and Enter open the highlighted folder.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -86,6 +86,41 @@ QTreeWidgetItem* FolderRow(FolderList* folders, const QString& path) {
     return nullptr;
 }
 
+// A row the folder list draws: its text and where the text starts.
+struct ShownRow {
+    QString text;
+    int left = 0;
+};
+
+// The rows the folder list shows, from the top of its viewport down: each one found by
+// looking at what lies under a point of the viewport, so that only drawn rows count.
+QList<ShownRow> ShownRows(FolderList* folders) {
+    QList<ShownRow> rows;
+    QWidget* viewport = folders->viewport();
+    QModelIndex last;
+    for (int y = 0; y < viewport->height(); ++y) {
+        const QModelIndex at = folders->indexAt(QPoint(viewport->width() / 2, y));
+        if (!at.isValid() || at == last) continue;
+        last = at;
+        const QRect place = folders->visualRect(at);
+        // A row cut off at the viewport's bottom edge does not count as shown.
+        if (place.height() > 0 && place.bottom() < viewport->height())
+            rows.append({at.data().toString(), place.left()});
+    }
+    return rows;
+}
+
+QStringList TextsOf(const QList<ShownRow>& rows) {
+    QStringList texts;
+    for (const ShownRow& row : rows) texts << row.text;
+    return texts;
+}
+
+// "/", then each folder of the path by its name.
+QStringList TreeTexts(const QString& path) {
+    return QStringList{"/"} + path.split('/', Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
 class TestSourceBrowser : public QObject {
@@ -94,8 +129,11 @@ class TestSourceBrowser : public QObject {
     void sizeText_data();
     void sizeText();
     void driveThatCannotBeOpenedSnapsBack();
+    void folderListShowsTreeOfOpenFolder_data();
+    void folderListShowsTreeOfOpenFolder();
     void folderListOpensHighlightedFolder_data();
     void folderListOpensHighlightedFolder();
+    void doubleClickOpensFolder();
     void fileClickSetsTooltip();
     void fileKeysToggleAndInvert();
     void filePatternKeys_data();
@@ -147,6 +185,56 @@ void TestSourceBrowser::driveThatCannotBeOpenedSnapsBack() {
     QCOMPARE(before, platform::DriveOf(f.folder));
 }
 
+void TestSourceBrowser::folderListShowsTreeOfOpenFolder_data() {
+    QTest::addColumn<QString>("below");  // the open folder, below a folder of the test
+    QTest::addColumn<int>("subFolders");
+    QTest::newRow("whole tree in view") << QString() << 2;
+    QTest::newRow("deep folder scrolled into view") << "d1/d2/d3/d4/d5/d6/d7/d8" << 3;
+    QTest::newRow("folder without sub-folders") << "leaf" << 0;
+}
+
+// The folder list shows the open folder's ancestors from "/" down, each one step further
+// in, the open folder highlighted, and below it its sub-folders one step further in.
+void TestSourceBrowser::folderListShowsTreeOfOpenFolder() {
+    QFETCH(QString, below);
+    QFETCH(int, subFolders);
+    BrowserFixture f;
+    const QString base = f.env.makeFolder("tree");
+    const QString open = below.isEmpty() ? base : base + "/" + below;
+    QVERIFY(QDir().mkpath(open));
+    QStringList subs;
+    for (int i = 1; i <= subFolders; ++i) {
+        subs << "sub" + QString::number(i);
+        QVERIFY(QDir(open).mkdir(subs.last()));
+    }
+    f.Open(open);
+    QCoreApplication::processEvents();
+
+    const QList<ShownRow> shown = ShownRows(f.folders());
+    const QStringList texts = TextsOf(shown);
+    const QStringList tree = TreeTexts(open) + subs;
+    // What is shown is one stretch of the tree, ending with the last row, and holds the
+    // open folder; where the whole tree fits, all of it is shown.
+    QVERIFY2(!texts.isEmpty() && tree.mid(tree.size() - texts.size()) == texts,
+             qPrintable(texts.join(" | ")));
+    QVERIFY2(texts.contains(open.section('/', -1)), qPrintable(texts.join(" | ")));
+    if (below.isEmpty()) QCOMPARE(texts, tree);
+    for (int i = 1; i < shown.size(); ++i) {
+        const int ancestors = TreeTexts(open).size();
+        const int rowInTree = tree.size() - shown.size() + i;
+        // Each ancestor and the open folder sits one step in from the row above it; the
+        // sub-folders share one step in from the open folder.
+        if (rowInTree < ancestors || rowInTree == ancestors)
+            QVERIFY2(shown[i].left > shown[i - 1].left, qPrintable(shown[i].text));
+        else
+            QCOMPARE(shown[i].left, shown[i - 1].left);
+    }
+    QTreeWidgetItem* current = f.folders()->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->data(0, Qt::UserRole).toString(), open);
+    QVERIFY(current->isSelected());
+}
+
 void TestSourceBrowser::folderListOpensHighlightedFolder_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -167,6 +255,22 @@ void TestSourceBrowser::folderListOpensHighlightedFolder() {
     f.folders()->setCurrentItem(row);
     QCOMPARE(f.folders()->path(), f.folder);  // highlighted is not yet open
     QTest::keyClick(f.folders(), Qt::Key(key), modifiers);
+    QCOMPARE(f.folders()->path(), sub);
+    QCOMPARE(f.files()->fileNames(), QStringList{"inside.txt"});
+}
+
+// A double click on a sub-folder's row opens it.
+void TestSourceBrowser::doubleClickOpensFolder() {
+    BrowserFixture f;
+    const QString sub = f.folder + "/sub";
+    WriteTestFile(sub + "/inside.txt", "x");
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* row = FolderRow(f.folders(), sub);
+    QVERIFY(row);
+    const QPoint at = f.folders()->visualItemRect(row).center();
+    QVERIFY(f.folders()->viewport()->rect().contains(at));
+    QTest::mouseClick(f.folders()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(f.folders()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(f.folders()->path(), sub);
     QCOMPARE(f.files()->fileNames(), QStringList{"inside.txt"});
 }
