@@ -1,5 +1,6 @@
 #include "job_list_view.h"
 
+#include "window/list_focus.h"
 #include "window/popup_key.h"
 
 #include <QCursor>
@@ -33,7 +34,7 @@ int JobListView::highlightedRow() const {
 }
 
 void JobListView::focusInEvent(QFocusEvent* event) {
-    QListView::focusInEvent(event);
+    FocusInWithoutHighlight(*this, [&] { QListView::focusInEvent(event); });
     emit focusGained();
 }
 

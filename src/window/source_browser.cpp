@@ -3,6 +3,7 @@
 #include "jobs/pattern.h"
 #include "platform/folder_listing.h"
 #include "platform/mounts.h"
+#include "window/list_focus.h"
 #include "window/popup_key.h"
 
 #include <QCoreApplication>
@@ -262,6 +263,10 @@ void FileList::ClickAt(const QPoint& viewportPos) {
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(viewport(), &release);
+}
+
+void FileList::focusInEvent(QFocusEvent* event) {
+    FocusInWithoutHighlight(*this, [&] { QListWidget::focusInEvent(event); });
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {

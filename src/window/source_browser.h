@@ -113,6 +113,8 @@ class FileList : public QListWidget {
     void rightButtonPressed(const QPoint& viewportPos);
 
   protected:
+    // Getting the focus highlights no file: that is the user's choice.
+    void focusInEvent(QFocusEvent* event) override;
     // Enter toggles the highlighted file; numeric-pad star inverts the selection.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

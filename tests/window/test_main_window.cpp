@@ -43,6 +43,7 @@ class TestMainWindow : public QObject {
     void deleteEnabledOnlyWithFocus();
     void deleteKeyRemovesHighlightedRow();
     void deleteWithoutHighlightedRowChangesNothing();
+    void restoredJobsAreNotHighlighted();
     void listCommands();
     void quickAdd();
     void quickAddCancelled();
@@ -498,6 +499,31 @@ void TestMainWindow::deleteWithoutHighlightedRowChangesNothing() {
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(w.jobs().count(), 1);
     QCOMPARE(f.store.jobCount(), 1);
+}
+
+// Jobs restored at the start open the window in dock mode with the focus on the list; no
+// row is highlighted until the user highlights one, so Delete removes nothing.
+void TestMainWindow::restoredJobsAreNotHighlighted() {
+    MainWindowFixture f;
+    f.store.RecordPendingJob("/src/one.iso", "/dst/one.iso");
+    f.store.RecordPendingJob("/src/two.iso", "/dst/two.iso");
+    FrmBC& w = f.Load();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* list = f.Find<JobListView>("List1");
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->highlightedRow(), -1);
+
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(RowTexts(w.jobs()), QStringList({"/src/one.iso", "/src/two.iso"}));
+    PendingJobStore reread(f.context.PendingStorePath);
+    reread.LoadPendingJobs();
+    QCOMPARE(reread.jobCount(), 2);
+
+    // The arrow key highlights the first row; Delete then removes that one.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->highlightedRow(), 0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(RowTexts(w.jobs()), QStringList({"/src/two.iso"}));
 }
 
 void TestMainWindow::listCommands() {

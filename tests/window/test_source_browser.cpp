@@ -149,6 +149,7 @@ class TestSourceBrowser : public QObject {
     void fileInformation();
     void fileInformationOfVanishedFile();
     void fileInformationInDockModeDoesNothing();
+    void fileInformationWithoutChosenFileDoesNothing();
     void refreshReadsListsAgain();
 };
 
@@ -500,6 +501,18 @@ void TestSourceBrowser::fileInformationInDockModeDoesNothing() {
     // Without a highlighted file, in standard mode, nothing either.
     f.window->dockable(false);
     f.files()->setCurrentItem(nullptr);
+    QVERIFY(!f.BoxOf(f.Action("mnuFI")));
+}
+
+// The file list given the focus highlights no file of its own accord: F3 then shows no
+// information about a file nobody chose.
+void TestSourceBrowser::fileInformationWithoutChosenFileDoesNothing() {
+    BrowserFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->dockable(true);
+    f.window->dockable(false);  // standard mode gives the file list the focus
+    QTRY_VERIFY(f.files()->hasFocus());
+    QCOMPARE(f.files()->highlightedFileName(), QString());
     QVERIFY(!f.BoxOf(f.Action("mnuFI")));
 }
 
