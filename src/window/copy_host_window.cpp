@@ -120,6 +120,9 @@ void WindowCopyHost::SetTargetFolderText(const QString& text) {
 void WindowCopyHost::SetMenusEnabled(bool enabled) {
     // A disabled menu also keeps the shortcuts of its items from firing.
     for (QMenu* menu : {w_.mnuFile, w_.mnuAct, w_.mnuHelp, w_.mnuOpt}) menu->setEnabled(enabled);
+    // The block size may change during a run (it applies from the next file): its pop-up,
+    // a window of its own, is kept usable although the Options menu that holds it is off.
+    w_.mnuNBL->setEnabled(true);
 }
 
 void WindowCopyHost::ShowStopCaption() {

@@ -31,6 +31,7 @@ class TestCopyRunWindow : public QObject {
     void enterInTargetBoxStartsTheRun();
     void internalErrorEndsTheProgram();
     void closingDuringCopyKeepsPartialFileAndJob();
+    void blockSizeMenuDuringRun();
 };
 
 void TestCopyRunWindow::threeRowsCopiedAndRemoved() {
@@ -336,6 +337,43 @@ void TestCopyRunWindow::closingDuringCopyKeepsPartialFileAndJob() {
     QCOMPARE(stored.sources().mid(1), QStringList({a, b}));
     QCOMPARE(stored.targets().value(1), f.Target(a));
     QCOMPARE(f.settings.Read("Outpath", ""), f.out);
+}
+
+// The block-size pop-up stays usable while the other menus are disabled by a run:
+// Ctrl+Shift+S opens it with all its items enabled, and a size clicked there is taken.
+void TestCopyRunWindow::blockSizeMenuDuringRun() {
+    CopyWindowFixture f;
+    f.SlowDown();
+    const QString a = f.AddSource("a.bin", 4 * 512);
+    const QString b = f.AddSource("b.bin", 3 * 512);
+    bool opened = false, optionsOff = false, sizesOn = false;
+    QStringList disabled;
+    WhileRunning choose([&] {
+        if (f.w.copyState().currentFileName != "a.bin" || f.w.copyState().bytesDone < 512)
+            return false;
+        optionsOff = !f.Menu("mnuOpt")->isEnabled();
+        QTest::keyClick(f.Command1(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QMenu* sizes = f.Menu("mnuNBL");
+        opened = sizes->isVisible();
+        sizesOn = sizes->isEnabled();
+        for (QAction* item : sizes->actions())
+            if (!item->isEnabled()) disabled << item->objectName();
+        QTest::mouseClick(sizes, Qt::LeftButton, {},
+                          sizes->actionGeometry(f.Action("mnuNN6")).center());
+        return true;
+    });
+
+    f.Command1()->click();
+
+    QVERIFY(choose.done());
+    QVERIFY(optionsOff);
+    QVERIFY(opened);
+    QVERIFY(sizesOn);
+    QCOMPARE(disabled, QStringList());
+    QCOMPARE(f.w.copyState().blockSize, 32768);
+    QCOMPARE(f.Action("mnuSNN")->text(), QString("Save 32768 as default"));
+    QVERIFY(f.Copied(a));
+    QVERIFY(f.Copied(b));
 }
 
 QTEST_MAIN(TestCopyRunWindow)
