@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -438,11 +439,25 @@ void FrmBC::ToggleDockMode() {
 
 void FrmBC::ontopf(int mode) {
     const bool onTop = mode == 1 || (mode != 2 && options_.OnTop);
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-    // Changing the flags hides the window; it comes back where it was.
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (shown) show();
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        // Changing the flags hides the window; it comes back where it was.
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (shown) show();
+        return;
+    }
+    if (onTop) RestateTopMost();
+}
+
+// The flag says top-most, but the window manager may have dropped the state: a window
+// shown again from the tray comes back in the normal layer. Taking the state away and
+// giving it back tells the window manager again, without hiding the window.
+void FrmBC::RestateTopMost() {
+    QWindow* handle = windowHandle();
+    if (!handle || !isVisible()) return;
+    const Qt::WindowFlags flags = handle->flags();
+    handle->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+    handle->setFlags(flags);
 }
 
 // ---- Job list ----

@@ -212,6 +212,9 @@ class FrmBC : public QMainWindow, public StatusLine {
     // "About...": the About window, modal, with the window out of the top-most layer.
     void ShowAbout();
 
+    // The top-most state told to the window manager again.
+    void RestateTopMost();
+
     // Input box and message box, with the window out of the top-most layer meanwhile.
     // The input box gives "" when cancelled.
     QString InputBox(const QString& prompt, const QString& title, const QString& answer = {});
