@@ -126,6 +126,7 @@ class FrmBC : public QMainWindow, public StatusLine {
     void BuildActionsMenu();
     void BuildOptionsMenu();
     void BuildHelpMenu();
+    void BuildSpeedLimitIndicator();
     void BuildPopupMenus();
     void ConnectCommands();
     void ConnectJobList();

@@ -65,10 +65,27 @@ void FrmBC::BuildMenus() {
     BuildActionsMenu();
     BuildOptionsMenu();
     BuildHelpMenu();
-    mnuIndicSL = menuBar()->addAction("Speed Limit");
-    mnuIndicSL->setObjectName("mnuIndicSL");
-    mnuIndicSL->setVisible(false);
+    BuildSpeedLimitIndicator();
     BuildPopupMenus();
+}
+
+// The last item of the bar, shown during a run under a speed limit. The Russian captions
+// of the four menus leave no room for it at the end of a 354-pixel bar, where Qt would put
+// it behind the bar's overflow button. It sits in a bar of its own in the bar's right
+// corner instead: always on view, while a menu that no longer fits beside it (disabled
+// during the run anyway) goes behind the overflow button.
+void FrmBC::BuildSpeedLimitIndicator() {
+    auto* corner = new QMenuBar(menuBar());
+    corner->setObjectName("speedLimitBar");
+    corner->setNativeMenuBar(false);
+    mnuIndicSL = new QAction("Speed Limit", menuBar());
+    mnuIndicSL->setObjectName("mnuIndicSL");
+    corner->addAction(mnuIndicSL);
+    connect(mnuIndicSL, &QAction::visibleChanged, corner,
+            [this, corner] { corner->setVisible(mnuIndicSL->isVisible()); });
+    mnuIndicSL->setVisible(false);
+    corner->hide();
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
 }
 
 void FrmBC::BuildFileMenu() {

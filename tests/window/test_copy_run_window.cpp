@@ -9,9 +9,11 @@
 #include "jobs/pending_job_store.h"
 #include "platform/file_api.h"
 #include "window/frm_ex.h"
+#include "window/frm_lim.h"
 #include "window/job_list_view.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,7 @@ class TestCopyRunWindow : public QObject {
     void internalErrorEndsTheProgram();
     void closingDuringCopyKeepsPartialFileAndJob();
     void blockSizeMenuDuringRun();
+    void speedLimitItemOnTheBarDuringRun();
 };
 
 void TestCopyRunWindow::threeRowsCopiedAndRemoved() {
@@ -374,6 +377,57 @@ void TestCopyRunWindow::blockSizeMenuDuringRun() {
     QCOMPARE(f.Action("mnuSNN")->text(), QString("Save 32768 as default"));
     QVERIFY(f.Copied(a));
     QVERIFY(f.Copied(b));
+}
+
+// During a run under a speed limit the limit's item is on view on the menu bar, its whole
+// caption, and a click on it opens the limit dialog: the one way to change the limit while
+// the other menus are off.
+void TestCopyRunWindow::speedLimitItemOnTheBarDuringRun() {
+    CopyWindowFixture f;
+    f.SlowDown();
+    DialogAnswer<FrmLim> setLimit([](FrmLim* dialog) {
+        dialog->findChild<QLineEdit*>("Text1")->setText("1");
+        dialog->findChild<QPushButton*>("Command1")->click();
+    });
+    f.Action("mnuSL")->trigger();
+    QVERIFY(setLimit.opened());
+    const QString a = f.AddSource("a.bin", 4 * 512);
+    QAction* item = f.Action("mnuIndicSL");
+    QMenuBar* bar = f.w.menuBar();
+    QRect shownAt;
+    bool whole = false, onTop = false;
+    std::optional<DialogAnswer<FrmLim>> clicked;
+    WhileRunning look([&] {
+        if (f.w.copyState().currentFileName != "a.bin" || f.w.copyState().bytesDone < 512)
+            return false;
+        // The bar that holds the item: the menu bar itself or a bar inside it.
+        for (QMenuBar* holder : f.w.findChildren<QMenuBar*>()) {
+            if (!holder->isVisible() || !holder->actions().contains(item)) continue;
+            const QRect place = holder->actionGeometry(item);
+            shownAt = QRect(holder->mapTo(&f.w, place.topLeft()), place.size());
+            whole = place.width() > holder->fontMetrics().horizontalAdvance(item->text());
+            const QPoint centre = holder->mapTo(bar, place.center());
+            onTop = bar->childAt(centre) == holder || (holder == bar && !bar->childAt(centre));
+            clicked.emplace([](FrmLim* dialog) { dialog->reject(); });
+            QTest::mouseClick(holder, Qt::LeftButton, {}, place.center());
+        }
+        return true;
+    });
+
+    f.Command1()->click();
+
+    QVERIFY(look.done());
+    QCOMPARE(item->text(), QString("Лимит: 1 KB/s"));
+    const QRect barArea(bar->mapTo(&f.w, QPoint(0, 0)), bar->size());
+    QVERIFY2(barArea.contains(shownAt), qPrintable(QString("%1,%2 %3x%4")
+                                                       .arg(shownAt.x())
+                                                       .arg(shownAt.y())
+                                                       .arg(shownAt.width())
+                                                       .arg(shownAt.height())));
+    QVERIFY(whole);
+    QVERIFY(onTop);
+    QVERIFY(clicked && clicked->opened());
+    QVERIFY(f.Copied(a));
 }
 
 QTEST_MAIN(TestCopyRunWindow)
