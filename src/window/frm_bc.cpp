@@ -233,8 +233,9 @@ void FrmBC::BuildGamePanels(QWidget* client) {
     Picture2 = HiddenPanel(client, "Picture2", QRect(0, 80, 353, 89));
     Picture1 = HiddenPanel(client, "Picture1", QRect(259, 16, 78, 254));
     picSoc = HiddenPanel(client, "picSoc", QRect(16, 500, 244, 254));
-    // The game panels cover everything else while they are shown.
-    for (QFrame* panel : {Picture2, Picture1, picSoc}) panel->raise();
+    // The game panels cover everything else while they are shown. Of the three, the
+    // invitation lies on top: after a match it comes up over the side panel, which stays.
+    for (QFrame* panel : {picSoc, Picture1, Picture2}) panel->raise();
 }
 
 void FrmBC::ConnectJobList() {
