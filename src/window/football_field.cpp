@@ -110,8 +110,11 @@ void FootballField::Play(const std::function<void(FootballMatch&)>& step) {
 
 bool FootballField::eventFilter(QObject* watched, QEvent* event) {
     // A press on lbl, lbl2 or lbl3 reaches the field through the label, at the label's
-    // place added to the press.
-    if (watched == picSoc_ && event->type() == QEvent::MouseButtonPress) {
+    // place added to the press. A quick second press arrives as a double click instead of
+    // a press; it kicks all the same.
+    const bool pressed =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == picSoc_ && pressed) {
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         const int x = WholePixel(at.x());
         const int y = WholePixel(at.y());

@@ -28,7 +28,8 @@ class FootballField : public QObject {
     void matchChanged();
 
   protected:
-    // A mouse button pressed on the field, or on one of its labels, which pass the press on.
+    // A mouse button pressed (or pressed again quickly) on the field, or on one of its
+    // labels, which pass the press on.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

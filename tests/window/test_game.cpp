@@ -138,6 +138,20 @@ class TestGame : public QObject {
         QCOMPARE(f.Match().view().pathTo, (FieldPoint{59, 26}));
     }
 
+    // A quick second click reaches the field as a double click; it kicks like any press.
+    void quickSecondClickKicks() {
+        GameFixture f;
+        f.AcceptInvitation();
+        f.draws.Add({0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        QWidget* field = f.Widget("picSoc");
+        QTest::mouseClick(field, Qt::LeftButton, {}, {114, 200});  // the free kick: a move
+        // The second press as Qt delivers a quick one: a double click, then the release.
+        QTest::mouseDClick(field, Qt::LeftButton, {}, {114, 150});
+        QTest::mouseRelease(field, Qt::LeftButton, {}, {114, 150});
+        QCOMPARE(f.Match().view().ballTopLeft.y, 150 - 3);
+        QCOMPARE(f.Label("lbl3")->text(), QString(" * *"));  // it cost an extra kick
+    }
+
     void skipAfterMove() {
         GameFixture f;
         f.AcceptInvitation();
@@ -175,6 +189,27 @@ class TestGame : public QObject {
         f.Click("Label12");
         QCOMPARE(f.Match().state().playerNames[2], QString("Enemy-11"));
         QCOMPARE(f.Label("Label11")->text(), QString());
+    }
+
+    // After a finished match the side panel stays; the next invitation lies above it, so
+    // that both of its answers can be seen and clicked whole.
+    void invitationAboveSidePanelAfterMatch() {
+        GameFixture f;
+        f.AcceptInvitation();
+        f.Field()->Play([](FootballMatch& match) { match.EndMatch(); });
+        QVERIFY(f.Panel("picSoc")->isHidden());
+        QVERIFY(f.Panel("Picture1")->isVisible());
+        f.Timer("Timer98")->start();
+        QTRY_VERIFY(f.Panel("Picture2")->isVisible());
+        QWidget* client = f.w.centralWidget();
+        for (const char* answer : {"Label8", "Label10"}) {
+            QLabel* label = f.Label(answer);
+            for (const QPoint& corner :
+                 {label->rect().topLeft(), label->rect().bottomRight(), label->rect().center()})
+                QVERIFY2(client->childAt(label->mapTo(client, corner)) == label, answer);
+        }
+        f.Click("Label10");
+        QVERIFY(f.Panel("Picture2")->isHidden());
     }
 
     void resultBoxClickEmptiesIt() {
