@@ -76,6 +76,15 @@ void FillWith(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
+// A label as large as its text; it grows to the left, as its right edge is where the
+// design puts it.
+void SizeToTextKeepingRightEdge(QLabel* label) {
+    const QRect design = label->geometry();
+    const QSize text = label->sizeHint();
+    label->setGeometry(design.right() + 1 - text.width(), design.top(), text.width(),
+                       text.height());
+}
+
 QLabel* PictureLabel(QWidget* client, const char* name, const QPoint& at, const QPixmap& picture,
                      const QString& tip) {
     auto* label = Placed(new QLabel(client), name, QRect(at, QSize(16, 16)));
@@ -186,6 +195,7 @@ void FrmBC::BuildSourceBrowser(QWidget* client) {
     blue.setColor(QPalette::WindowText, Qt::blue);
     Label4->setPalette(blue);
     Label4->setCursor(Qt::PointingHandCursor);
+    SizeToTextKeepingRightEdge(Label4);
 
     cmdBr = Placed(new QPushButton("break", client), "cmdBr", QRect(288, 8, 57, 17));
     cmdBr->hide();

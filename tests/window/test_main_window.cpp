@@ -30,6 +30,7 @@ class TestMainWindow : public QObject {
     void systemFolderMenu();
     void layout_data();
     void layout();
+    void normalViewLinkSizedToItsText();
     void windowFrame();
     void stacking();
     void statusLine();
@@ -284,7 +285,6 @@ void TestMainWindow::layout_data() {
     QTest::newRow("Dir1") << "Dir1" << QRect(8, 36, 159, 156) << true;
     QTest::newRow("File1") << "File1" << QRect(176, 8, 169, 184) << true;
     QTest::newRow("List1") << "List1" << QRect(8, 8, 337, 182) << false;
-    QTest::newRow("Label4") << "Label4" << QRect(287, 8, 58, 13) << true;
     QTest::newRow("cmdBr") << "cmdBr" << QRect(288, 8, 57, 17) << false;
     QTest::newRow("Label1") << "Label1" << QRect(-18, 208, 80, 17) << true;
     QTest::newRow("Text1") << "Text1" << QRect(68, 207, 219, 18) << true;
@@ -312,6 +312,20 @@ void TestMainWindow::layout() {
     QCOMPARE(control->parentWidget(), f.window->centralWidget());
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->isVisible(), visible);
+}
+
+// The "Normal view" link is as large as its text, whatever the font; it keeps its place
+// at the top right, its right edge under the file list's.
+void TestMainWindow::normalViewLinkSizedToItsText() {
+    MainWindowFixture f;
+    f.Load();
+    auto* link = f.Find<QLabel>("Label4");
+    QCOMPARE(link->text(), QString("Normal view"));
+    QVERIFY(link->width() >= link->fontMetrics().horizontalAdvance(link->text()));
+    QVERIFY(link->height() >= link->fontMetrics().height());
+    QCOMPARE(link->y(), 8);
+    QCOMPARE(link->geometry().right(), f.Widget("File1")->geometry().right());
+    QVERIFY(link->isVisible());
 }
 
 void TestMainWindow::windowFrame() {
