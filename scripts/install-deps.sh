@@ -2,7 +2,7 @@
 # Installs what building, testing and benchmarking Ferrymax needs on Debian 12.
 # Idempotent: silent and quick when everything is already present.
 set -e
-packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev
   libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine gddrescue"
 missing=""
 for p in $packages; do

@@ -27,6 +27,7 @@ QStringList ProgramArguments(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    LoadQtTranslations(app);
     // The window may hide itself in the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

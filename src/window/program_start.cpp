@@ -4,7 +4,10 @@
 #include "jobs/pending_job_store.h"
 #include "shell/send_to.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 AppContext StartContext(const QString& programFolder, const SettingsStore& settings) {
     AppContext context = MakeAppContext(kExeFileName, programFolder);
@@ -25,4 +28,13 @@ void FirstRunSetup(AppContext& context, PendingJobStore& store, SettingsStore& s
     const QString folder = QDir::cleanPath(context.ProgramFolder);
     settings.Write("App", folder);
     context.AppPathSetting = folder;
+}
+
+bool LoadQtTranslations(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

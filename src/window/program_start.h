@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 
 class PendingJobStore;
+class QCoreApplication;
 class SettingsStore;
 
 // The executable's own name, without folder; this platform's programs have no extension.
@@ -19,3 +20,8 @@ void LoadJobsAndSetUp(AppContext& context, PendingJobStore& store, SettingsStore
 // now on), the Send To entry created and "App" set to the program folder. Each step is
 // tried whatever happened to the one before, and nothing is reported.
 void FirstRunSetup(AppContext& context, PendingJobStore& store, SettingsStore& settings);
+
+// Qt's own dialogs (the input box, the buttons of message boxes, the folder picker) in
+// Russian like the rest of the program: Qt's translations of its base module, installed
+// beside Qt, are loaded into app. False, leaving them in English, when they are missing.
+bool LoadQtTranslations(QCoreApplication& app);

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 class TestMainWindowStart : public QObject {
     Q_OBJECT
@@ -22,6 +24,7 @@ class TestMainWindowStart : public QObject {
     void copyPartOfFile_data();
     void copyPartOfFile();
     void copyPartOfFileWithoutSlicer();
+    void qtDialogsInRussian();
 };
 
 namespace {
@@ -183,6 +186,27 @@ void TestMainWindowStart::copyPartOfFileWithoutSlicer() {
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(!onTopMeanwhile);
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// With Qt's translations loaded as the program start loads them, the buttons of Qt's own
+// dialogs read in Russian: here the input box of "Quick Add...".
+void TestMainWindowStart::qtDialogsInRussian() {
+    QVERIFY(LoadQtTranslations(*qApp));
+    MainWindowFixture f;
+    f.Load();
+    QStringList buttons;
+    DialogAnswer<QInputDialog> look([&](QInputDialog* box) {
+        for (const QPushButton* button : box->findChildren<QPushButton*>())
+            buttons << button->text();
+        box->reject();
+    });
+    f.Action("mnuDEEa")->trigger();
+    QVERIFY(look.opened());
+    QVERIFY2(buttons.contains("Отмена"), qPrintable(buttons.join(", ")));
+    QVERIFY2(!buttons.contains("Cancel") && !buttons.contains("&Cancel"),
+             qPrintable(buttons.join(", ")));
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>())
+        QCoreApplication::removeTranslator(translator);
 }
 
 QTEST_MAIN(TestMainWindowStart)
