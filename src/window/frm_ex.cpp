@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 
 namespace {
 
@@ -40,15 +41,78 @@ constexpr AnswerButton kAnswerButtons[] = {
     {"Command4", "Skip all", 2, 1, kSkip, kActionSkip},
 };
 
-// "path - 3000000 байт": the size as a plain whole number.
-QString SizeLine(const QString& path, double size) {
-    return path + " - " + QString::number(size, 'f', 0) + " " + "байт";
+// " - 3000000 байт": the size as a plain whole number.
+QString SizeText(double size) {
+    return " - " + QString::number(size, 'f', 0) + " " + "байт";
+}
+
+// Whether the text fits the label as the label lays it out: broken at blanks only.
+bool FitsAsWrapped(const QLabel& label, const QString& text) {
+    const QRect room = label.contentsRect();
+    const QRect needed =
+        label.fontMetrics().boundingRect(room, Qt::TextWordWrap | int(label.alignment()), text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+// The text broken into lines of the label's width: at blanks where it can, inside a word
+// (a path without blanks) where it must. Empty when it takes more than the label's lines.
+QString BrokenToFit(const QLabel& label, const QString& text) {
+    const int width = label.contentsRect().width();
+    const int lineSpacing = label.fontMetrics().lineSpacing();
+    const int maxLines = qMax(1, label.contentsRect().height() / lineSpacing);
+    QTextLayout layout(text, label.font(), &label);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines.size() <= maxLines ? lines.join('\n') : QString();
+}
+
+// kept characters of part, half from its start and half from its end, around "…".
+QString MiddleElided(const QString& part, qsizetype kept) {
+    return part.left((kept + 1) / 2) + "…" + part.right(kept / 2);
+}
+
+// The path and its size in the label's two lines. A path too long for them gives up
+// characters in the middle of its folders, so that the file name and the size always
+// show; a file name too long on its own gives up its middle as well.
+QString SizeLine(const QLabel& label, const QString& path, double size) {
+    const QString whole = path + SizeText(size);
+    if (FitsAsWrapped(label, whole)) return whole;
+    if (QString broken = BrokenToFit(label, whole); !broken.isEmpty()) return broken;
+
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    QString part = path.left(nameStart);
+    QString tail = path.mid(nameStart) + SizeText(size);
+    if (part.isEmpty() || BrokenToFit(label, "…" + tail).isEmpty()) {
+        part = path;
+        tail = SizeText(size);
+    }
+    // The most characters of the part that still fit.
+    qsizetype fits = 0, tooMany = part.size();
+    while (tooMany - fits > 1) {
+        const qsizetype kept = (fits + tooMany) / 2;
+        if (BrokenToFit(label, MiddleElided(part, kept) + tail).isEmpty())
+            tooMany = kept;
+        else
+            fits = kept;
+    }
+    const QString elided = MiddleElided(part, fits) + tail;
+    const QString broken = BrokenToFit(label, elided);
+    return broken.isEmpty() ? elided : broken;
 }
 
 QLabel* TwoLineLabel(QWidget* parent, const char* name, int top) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);  // a file name is never markup
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(kMargin, top, kWidth - 2 * kMargin, 2 * label->fontMetrics().lineSpacing());
     return label;
@@ -105,11 +169,11 @@ QPushButton* FrmEx::MakeButton(const char* name, const char* caption, int column
 void FrmEx::Load() {
     ApplyLanguage(kExistingTargetTarget, this);
     MeasureForResume(state_);
-    Label2_->setText(SizeLine(state_.dialogSource, state_.dialogSourceSize));
-    Label3_->setText(SizeLine(state_.dialogPartial, state_.partialSize));
+    Label2_->setText(SizeLine(*Label2_, state_.dialogSource, state_.dialogSourceSize));
+    Label3_->setText(SizeLine(*Label3_, state_.dialogPartial, state_.partialSize));
     // A long path may not fit in two lines; the tooltip shows all of it.
-    Label2_->setToolTip(Label2_->text());
-    Label3_->setToolTip(Label3_->text());
+    Label2_->setToolTip(state_.dialogSource + SizeText(state_.dialogSourceSize));
+    Label3_->setToolTip(state_.dialogPartial + SizeText(state_.partialSize));
 }
 
 void FrmEx::Answer(qint32 action, qint16 forAll) {

@@ -43,6 +43,8 @@ class TestExistingTargetDialog : public QObject {
     void window();
     void sizeLines_data();
     void sizeLines();
+    void longPathKeepsNameAndSize_data();
+    void longPathKeepsNameAndSize();
     void answers_data();
     void answers();
     void closeBoxSkips();
@@ -125,6 +127,50 @@ void TestExistingTargetDialog::sizeLines() {
     QCOMPARE(q.state.partialSize, double(qMax<qint64>(partialSize, 0)));
     QCOMPARE(Caption(dialog, "Label2"), q.state.dialogSource + sourceEnd);
     QCOMPARE(Caption(dialog, "Label3"), q.state.dialogPartial + partialEnd);
+}
+
+void TestExistingTargetDialog::longPathKeepsNameAndSize_data() {
+    QTest::addColumn<QString>("folders");  // below the test's folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shownEnd");  // what the line must end with
+    const QString size = " - 3000000 байт";
+    QTest::newRow("long folder without blanks")
+        << QString(180, 'x') + "/" + QString(120, 'y') << "film.avi"
+        << "film.avi" + size;
+    QTest::newRow("long folder with blanks")
+        << QString("Мои видео за лето/").repeated(12) << "Лето.avi"
+        << "Лето.avi" + size;
+    QTest::newRow("short path") << "clips"
+                                << "film.avi"
+                                << "/clips/film.avi" + size;
+    QTest::newRow("file name too long for two lines") << "clips" << QString(200, 'n') + ".avi"
+                                                      << "nnnn.avi" + size;
+}
+
+// A path too long for the two lines of its label gives up characters in its middle, so
+// that the file name and the size always show, each line within the label's width.
+void TestExistingTargetDialog::longPathKeepsNameAndSize() {
+    QFETCH(QString, folders);
+    QFETCH(QString, name);
+    QFETCH(QString, shownEnd);
+    Question q(3000000, 10);
+    q.state.dialogSource = q.folder + "/" + folders + "/" + name;
+    FrmEx dialog(q.state, nullptr);
+    dialog.show();
+
+    auto* label = dialog.findChild<QLabel*>("Label2");
+    // The room the label's text takes as the label lays it out, in at most two lines.
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        room, Qt::TextWordWrap | int(label->alignment()), label->text());
+    QVERIFY2(needed.width() <= room.width(), qPrintable(label->text()));
+    QVERIFY2(needed.height() <= 2 * label->fontMetrics().lineSpacing(), qPrintable(label->text()));
+    QVERIFY(room.height() >= 2 * label->fontMetrics().lineSpacing());
+    const QString shown = QString(label->text()).remove('\n');
+    QVERIFY2(shown.endsWith(shownEnd), qPrintable(shown));
+    QVERIFY2(shown.startsWith(q.folder.left(5)), qPrintable(shown));
+    // The whole line, path and all, in the tooltip.
+    QCOMPARE(label->toolTip(), q.state.dialogSource + " - 3000000 байт");
 }
 
 void TestExistingTargetDialog::answers_data() {
