@@ -61,16 +61,27 @@ QFont SansFont(qreal pointSize, bool bold = false) {
     return font;
 }
 
-// A text wider than its label (a wide desktop face) is drawn a little smaller until it
+// A text too wide for its control (a wide desktop face) is drawn a little smaller until it
 // fits, rather than cut off.
-void FitToWidth(QLabel* label) {
+template <class Fits>
+void ShrinkFontUntil(QWidget* control, Fits fits) {
     constexpr qreal kSmallest = 6.0;
-    QFont font = label->font();
-    while (font.pointSizeF() > kSmallest &&
-           QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+    QFont font = control->font();
+    while (font.pointSizeF() > kSmallest && !fits()) {
         font.setPointSizeF(font.pointSizeF() - 0.25);
+        control->setFont(font);
     }
-    label->setFont(font);
+}
+
+void FitToWidth(QLabel* label) {
+    ShrinkFontUntil(label, [label] {
+        return label->fontMetrics().horizontalAdvance(label->text()) <= label->width();
+    });
+}
+
+// A button's caption with the margins its style keeps inside the face.
+void FitToButton(QPushButton* button) {
+    ShrinkFontUntil(button, [button] { return button->sizeHint().width() <= button->width(); });
 }
 
 // A light veil over the picture behind the notice and the links, so that they read well
@@ -174,6 +185,7 @@ void FrmNewAbout::Load(const QString& versionText) {
     Label6->adjustSize();
     lblversion->setText("версия " + versionText + " (ru)");
     for (QLabel* label : {Label8, Label1, Label3, Label4}) FitToWidth(label);
+    FitToButton(cmdSysInfo);
 }
 
 bool FrmNewAbout::eventFilter(QObject* watched, QEvent* event) {

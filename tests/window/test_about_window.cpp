@@ -161,6 +161,16 @@ void TestAboutWindow::windowLooks() {
     QCOMPARE(Button(about, "cmdOK")->geometry(), QRect(320, 224, 84, 23));
     QCOMPARE(Button(about, "cmdSysInfo")->geometry(), QRect(320, 256, 83, 23));
     QVERIFY(Button(about, "cmdOK")->isDefault());
+    // Each caption keeps the margins of its button's face: the button is at least as wide
+    // as the style asks for that caption.
+    for (const char* name : {"cmdOK", "cmdSysInfo"}) {
+        const QPushButton* button = Button(about, name);
+        QVERIFY2(button->sizeHint().width() <= button->width(),
+                 qPrintable(QString("%1: %2 > %3")
+                                .arg(name)
+                                .arg(button->sizeHint().width())
+                                .arg(button->width())));
+    }
 
     // The raised frame round the title area and the sunken one inside it.
     const QImage image = about.grab().toImage();
