@@ -94,8 +94,12 @@ QLabel* PictureLabel(QWidget* client, const char* name, const QPoint& at, const 
     return label;
 }
 
+// A panel of the game. It has the window colour of the lists around it, so a thin edge
+// shows where it ends.
 QFrame* HiddenPanel(QWidget* client, const char* name, const QRect& geometry) {
     auto* panel = Placed(new QFrame(client), name, geometry);
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    panel->setLineWidth(1);
     panel->setBackgroundRole(QPalette::Base);
     panel->setForegroundRole(QPalette::Text);
     panel->setAutoFillBackground(true);

@@ -33,6 +33,8 @@ class TestMainWindow : public QObject {
     void normalViewLinkSizedToItsText();
     void windowFrame();
     void stacking();
+    void gamePanelsHaveEdges_data();
+    void gamePanelsHaveEdges();
     void statusLine();
     void blockSizeKey_data();
     void blockSizeKey();
@@ -370,6 +372,31 @@ void TestMainWindow::stacking() {
     for (const char* panel : {"Picture1", "Picture2", "picSoc"})
         for (const char* control : {"List1", "Command1", "Text1", "File1", "Label2"})
             QVERIFY2(at(panel) > at(control), panel);
+}
+
+void TestMainWindow::gamePanelsHaveEdges_data() {
+    QTest::addColumn<QString>("panel");
+    for (const char* panel : {"Picture2", "Picture1", "picSoc"}) QTest::newRow(panel) << panel;
+}
+
+// The game's panels share the window colour with what lies around them; a thin edge of
+// another colour shows where each one ends.
+void TestMainWindow::gamePanelsHaveEdges() {
+    QFETCH(QString, panel);
+    MainWindowFixture f;
+    f.Load();
+    QWidget* shown = f.Widget(panel.toLatin1().constData());
+    shown->show();
+    const QImage image = shown->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * ratio); };
+    const int middle = shown->height() / 2;
+    const QColor fill = shown->palette().color(shown->backgroundRole());
+    QCOMPARE(pixel(4, middle), fill);
+    for (const QPoint& edge : {QPoint(0, middle), QPoint(shown->width() - 1, middle),
+                               QPoint(shown->width() / 3, shown->height() - 1)})
+        QVERIFY2(pixel(edge.x(), edge.y()) != fill,
+                 qPrintable(QString("%1,%2").arg(edge.x()).arg(edge.y())));
 }
 
 void TestMainWindow::statusLine() {
