@@ -3,7 +3,7 @@
 # docs/screenshots/, under a virtual X server (Xvfb), so that the real fonts, layout and
 # Cyrillic texts can be looked at. Names given as arguments limit it to those pictures
 # (main_window, main_window_dock, report_window, splash, slicer, existing_target,
-# speed_limit, top5, copy_in_progress, about_window, game).
+# speed_limit, top5, copy_in_progress, about_window, game, game_over).
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -27,7 +27,8 @@ QString FreshFolder(const QString& path) {
 
 DemoHome::DemoHome() : root_(FreshFolder(QDir::tempPath() + "/ferrymax-demo")) {
     if (root_.isEmpty()) return;
-    QDir(root_).mkpath("home/Загрузки");
+    for (const char* folder : {"Дистрибутивы", "Книги", "Фото 2024"})
+        QDir(root_).mkpath(QString("home/Загрузки/") + folder);
     QDir(root_).mkpath("home/newfiles");
     QDir(root_).mkpath("data");
     QDir(root_).mkpath("config");

@@ -6,9 +6,11 @@
 
 #include "app/app_context.h"
 #include "engine/copy_state.h"
+#include "engine/speed_limit.h"
 #include "engine/speed_records.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "window/football_field.h"
 #include "window/frm_bc.h"
 #include "window/frm_ex.h"
 #include "window/frm_lim.h"
@@ -21,6 +23,7 @@
 #include "slicer/frm_rs.h"
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -80,19 +83,58 @@ Window MainWindowDocked(Demo& demo) {
     return window;
 }
 
-// A match on the field: the invitation of a long copy, answered "Да" as a user would.
-Window Game(Demo& demo) {
-    auto window = LoadedMainWindow(demo);
-    auto* invitation = window->findChild<QTimer*>("Timer98");
+// The invitation of a long copy comes up (its timer made quick), and waits for its answer.
+void ShowInvitation(FrmBC& window) {
+    auto* invitation = window.findChild<QTimer*>("Timer98");
     invitation->setInterval(0);
     invitation->start();
     QCoreApplication::processEvents();
-    auto* yes = window->findChild<QLabel*>("Label8", Qt::FindChildrenRecursively);
-    const QPointF centre = QRectF(yes->rect()).center();
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, yes->mapToGlobal(centre),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(yes, &release);
+}
+
+// A left click on a control, as the mouse gives it: the button pressed, then released.
+void Click(QWidget* control, const QPoint& at) {
+    const QPointF local(at);
+    const QPointF global(control->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &release);
+}
+
+QWidget* Child(FrmBC& window, const char* name) {
+    return window.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+// The invitation answered "Да", and the first kick of the match: a goal, with the draws
+// that make it one.
+std::unique_ptr<FrmBC> MatchUnderWay(Demo& demo) {
+    auto window = LoadedMainWindow(demo);
+    ShowInvitation(*window);
+    QWidget* yes = Child(*window, "Label8");
+    Click(yes, yes->rect().center());
+    auto* field = window->findChild<FootballField*>("footballField");
+    QList<double> draws = {0.0, 0.0, 0.45, 0.5};
+    field->match().SetUniform(
+        [draws]() mutable { return draws.isEmpty() ? 0.0 : draws.takeFirst(); });
+    Click(Child(*window, "picSoc"), QPoint(116, 10));
     window->SetStatusCaption("debian-12.5.0-amd64-DVD-1.iso... [4096 KB/s]");
+    return window;
+}
+
+// A match on the field: the user's first kick went in.
+Window Game(Demo& demo) {
+    return MatchUnderWay(demo);
+}
+
+// After a match: the side panel keeps the result, and the next invitation of the copy
+// comes up over it.
+Window GameOver(Demo& demo) {
+    auto window = MatchUnderWay(demo);
+    auto* field = window->findChild<FootballField*>("footballField");
+    field->Play([](FootballMatch& match) { match.EndMatch(); });
+    ShowInvitation(*window);
     return window;
 }
 
@@ -137,7 +179,10 @@ Window CopyInProgress(Demo& demo) {
     window->jobs().AddJob(files[0], -1, JobList::AddTicked);
     window->jobs().AddJob(files[4], -1, JobList::AddTicked);
     window->jobs().AddJob(files[3], -1, JobList::AddUnticked);
-    window->copyState().speedLimit = 4096 * 512;  // 4096 KB/s: the file takes four seconds
+    // 4096 KB/s, as the limit dialog leaves it: the file takes four seconds.
+    window->copyState().speedLimit = 4096 * 512;
+    window->findChild<QAction*>("mnuIndicSL")
+        ->setText(CaptionsForLimit(window->copyState().speedLimit).indicator);
     auto* copy = window->findChild<QPushButton*>("Command1");
     QPixmap picture;
     QTimer look;
@@ -154,9 +199,12 @@ Window CopyInProgress(Demo& demo) {
     return shown;
 }
 
+// A source deep in its folders: too long for the dialog's two lines, it gives up its
+// middle and keeps the file name and size.
 Window ExistingTarget(Demo& demo) {
-    const QString source = demo.home.demoFiles()[2];
-    QFile(source).resize(3000000);
+    const QString source = demo.home.downloads() +
+                           "/Фото 2024/Отпуск_на_Байкале_и_в_Иркутске_полная_коллекция_без_"
+                           "обработки/Фото с отпуска.zip";
     const QString partial = demo.home.home() + "/newfiles/Фото с отпуска.zip.pt";
     QFile file(partial);
     if (file.open(QIODevice::WriteOnly)) file.resize(1048576);
@@ -196,6 +244,7 @@ const Shot kShots[] = {
     {"about_window", AboutWindow},
     {"copy_in_progress", CopyInProgress},
     {"game", Game},
+    {"game_over", GameOver},
 };
 
 // Shows the window until it is drawn, then saves what it shows.
