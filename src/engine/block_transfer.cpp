@@ -34,7 +34,10 @@ double FileSizeOfName(const QString& path) {
 
 void MeasureForResume(CopyState& state) {
     state.dialogSourceSize = state.sourceSize;
-    state.partialSize = FileSizeOfName(state.dialogPartial);
+    // The existing file is measured by its own name: a link there measures nothing (and
+    // its destination is not looked into), as it is never resumed either.
+    const qint64 size = platform::SizeOfName(state.dialogPartial, platform::Links::Refuse);
+    state.partialSize = size < 0 ? 0.0 : double(size);
 }
 
 BlockTransfer::BlockTransfer(CopyState& state, const Options& options, CopyHost& host)
@@ -98,16 +101,22 @@ bool BlockTransfer::OpenPartial(const QString& path, int mode) {
 }
 
 int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
+    // The partial file is never opened through a link: one planted at its name would choose
+    // where the data goes. A new one is the owner's alone until the copy is complete and
+    // takes the source's permissions.
+    constexpr platform::Links kNoLinks = platform::Links::Refuse;
+    constexpr unsigned kOwnerOnly = 0600;
     platform::OpenResult opened;
     if (mode == kReopenForWrite) {
         opened = platform::OpenFile(path, platform::Access::Write, platform::Sharing::Exclusive,
-                                    platform::Disposition::OpenExisting);
+                                    platform::Disposition::OpenExisting, kNoLinks);
     } else {
-        const platform::Disposition disposition = platform::FileState(path) == 1
-                                                      ? platform::Disposition::OpenExisting
-                                                      : platform::Disposition::OpenAlways;
+        const platform::Disposition disposition =
+            platform::KindOfName(path) == platform::NameKind::Regular
+                ? platform::Disposition::OpenExisting
+                : platform::Disposition::OpenAlways;
         opened = platform::OpenFile(path, platform::Access::ReadWrite, platform::Sharing::Exclusive,
-                                    disposition);
+                                    disposition, kNoLinks, kOwnerOnly);
     }
     state_.targetHandle = opened.handle;
     return opened.error;

@@ -50,7 +50,7 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     job.target = target;
     job.partial = target + ".pt";
     job.row = row;
-    if (!RefuseFolderOrSelf(job)) return;
+    if (!RefuseImpossibleJob(job)) return;
     job.size = state_.blockSize;
     job.every = std::max(state_.refreshInterval, qint32(1));
     state_.statusText = FileNameOf(source);
@@ -68,32 +68,44 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     FinishFile(job);
 }
 
-bool CopyEngine::RefuseFolderOrSelf(const FileJob& job) {
+// The jobs that can never be copied, whatever the target folder holds. They lose their
+// pending job too: no partial file of theirs can exist, so a later run has nothing to
+// resume and would only fail again.
+bool CopyEngine::RefuseImpossibleJob(const FileJob& job) {
     if (platform::IsFolder(job.source)) {
-        host_.ShowStatus(job.source + " папка или заблокирован, пропускаем");
-        store_.RemovePendingJob(job.source);
-        host_.UntickEntry(job.row);
+        RefuseForGood(job, job.source + " папка или заблокирован, пропускаем");
         return false;
     }
-    // File names are compared as the program always has, without regard to case, so a
-    // copy that would differ only in letter case is refused as well. A target that is
-    // another name of the source (a link to it) is the same file too: copying would rename
-    // the user's source to the partial name and write it over itself.
-    if (job.source.toLower() == job.target.toLower() ||
-        platform::SameFile(job.source, job.target)) {
-        host_.ShowStatus("Не могу скопировать файл сам в себя!");
-        store_.RemovePendingJob(job.source);
-        host_.UntickEntry(job.row);
-        io_.CloseBoth();
+    // A name is its exact bytes: "Report.txt" and "report.txt" are two files. The same
+    // file under another name (a link, a hard link, a dot path, a folder on a file system
+    // that ignores letter case) is found by its identity; copying would write the user's
+    // source over itself.
+    if (job.source == job.target || platform::SameFile(job.source, job.target)) {
+        RefuseForGood(job, "Не могу скопировать файл сам в себя!");
+        return false;
+    }
+    // A name that fits but leaves no room for ".pt" (253 to 255 bytes where names have 255).
+    if (!platform::NameFits(job.partial)) {
+        RefuseForGood(job, "Слишком длинное имя файла, пропускаем " + job.source);
         return false;
     }
     return true;
 }
 
-bool CopyEngine::OpenSource(const FileJob& job) {
+void CopyEngine::RefuseForGood(const FileJob& job, const QString& status) {
+    host_.ShowStatus(status);
+    store_.RemovePendingJob(job.source);
+    host_.UntickEntry(job.row);
+    io_.CloseBoth();
+}
+
+bool CopyEngine::OpenSource(FileJob& job) {
     const qint32 probe = io_.ProbeSource(job.source);
     state_.errorBreak = false;
-    state_.sourceSize = FileSizeOfHandle(state_.sourceHandle);
+    // One look gives the size that is copied and the stamp that tells, before the final
+    // rename, whether anybody wrote into the source meanwhile (no lock keeps a writer out).
+    job.sourceStamp = platform::StampOfHandle(state_.sourceHandle);
+    state_.sourceSize = double(job.sourceStamp.size);
     if (probe < 0) return true;
     CloseHandleOf(state_.sourceHandle);
     if (probe == platform::kErrChannelBusy) {
@@ -106,6 +118,7 @@ bool CopyEngine::OpenSource(const FileJob& job) {
         host_.UntickEntry(job.row);
         return false;
     }
+    // A missing file, a pipe, socket or device, a dangling link or a loop of links.
     RefuseUnreadableSource(job);
     return false;
 }
@@ -116,24 +129,47 @@ void CopyEngine::RefuseUnreadableSource(const FileJob& job) {
     host_.UntickEntry(job.row);
 }
 
+namespace {
+
+// Anything at a name but a folder is an existing file: a link (whatever it points at), a
+// pipe or a device is asked about like a file, and never written through.
+bool IsExistingFile(platform::NameKind kind) {
+    using platform::NameKind;
+    return kind == NameKind::Regular || kind == NameKind::Link || kind == NameKind::Special;
+}
+
+}  // namespace
+
 bool CopyEngine::SettleExistingTarget(FileJob& job) {
-    int found = platform::FileState(job.target);
-    job.existed = found == 1;
-    if (!job.existed) found = platform::FileState(job.partial);
-    if (found == -2) {
+    using platform::NameKind;
+    const NameKind targetKind = platform::KindOfName(job.target);
+    const NameKind partialKind = platform::KindOfName(job.partial);
+    if (targetKind == NameKind::Unreachable || partialKind == NameKind::Unreachable) {
         host_.ShowStatus("Не могу записать в " + job.partial);
         host_.UntickEntry(job.row);
         io_.CloseBoth();
         return false;
     }
-    if (found != 1) return true;
-
-    // A complete target becomes the partial file at once: it is then resumed, rewritten,
-    // or given its name back when skipped.
-    if (job.existed) platform::RenameReplacing(job.target, job.partial);
-    host_.ShowStatus(job.partial + " существует!");
+    job.targetExists = IsExistingFile(targetKind);
+    const bool partialExists = IsExistingFile(partialKind);
+    if (!job.targetExists && !partialExists) return true;
+    if (job.targetExists && partialExists) {
+        // Whose file the partial name holds cannot be told (".pt" is a common extension),
+        // and any answer but "skip" would take it or the target: both stay as they are.
+        host_.ShowStatus(job.target + " и " + job.partial + " уже существуют, пропускаем!");
+        host_.UntickEntry(job.row);
+        io_.CloseBoth();
+        return false;
+    }
+    // The question is about the file that is there, under its own name: nothing is moved
+    // before the answer is known, so a run that ends while the question waits leaves every
+    // name as it was.
+    job.existing = job.targetExists ? job.target : job.partial;
+    job.existingKind = job.targetExists ? targetKind : partialKind;
+    job.existingId = platform::IdOfName(job.existing);
+    host_.ShowStatus(job.existing + " существует!");
     state_.dialogSource = job.source;
-    state_.dialogPartial = job.partial;
+    state_.dialogPartial = job.existing;
     state_.targetAction = kSkip;
     state_.dialogSourceSize = -1;
     state_.partialSize = -1;
@@ -151,7 +187,6 @@ bool CopyEngine::TakeKnownAnswer(const FileJob& job) {
     if (!io_.OpenSourceExclusive(job.source)) {
         // The source went away or was taken by another program while it was closed for
         // the measurement: never go on without it.
-        if (job.existed) platform::RenameReplacing(job.partial, job.target);
         RefuseUnreadableSource(job);
         return false;
     }
@@ -162,34 +197,61 @@ bool CopyEngine::TakeKnownAnswer(const FileJob& job) {
 bool CopyEngine::ApplyTargetAction(FileJob& job) {
     const QString name = FileNameOf(job.source);
     if (state_.targetAction == kRewrite) {
-        platform::DeleteQuietly(job.partial);
         state_.statusText = "Перезаписываем " + name;
+        // An existing target stays whole until the new copy is complete, and then the final
+        // rename replaces it: that file, and no other. A lone partial file (or whatever
+        // stands at its name, a link itself and not its destination) goes now.
+        if (job.targetExists) {
+            job.replaceable = job.existingId;
+        } else {
+            platform::DeleteQuietly(job.partial);
+        }
         return true;
     }
     if (state_.targetAction == kResume) {
         state_.statusText = "Докачиваем " + name;
-        if (state_.dialogSourceSize < state_.partialSize) {
-            host_.ShowStatus("Новый размер, пропускаем " + job.source);
-            CloseHandleOf(state_.sourceHandle);
-            host_.UntickEntry(job.row);
-            return false;
-        }
-        job.resumeBlocks = std::floor(state_.partialSize / job.size);
-        return true;
+        return AcceptResume(job);
     }
-    if (job.existed) platform::RenameReplacing(job.partial, job.target);
     state_.statusText = "Пропускаем " + name;
     CloseHandleOf(state_.sourceHandle);
     host_.UntickEntry(job.row);
     return false;
 }
 
+bool CopyEngine::AcceptResume(FileJob& job) {
+    // Only a regular file is continued: a link is never written through.
+    if (job.existingKind != platform::NameKind::Regular) {
+        RefusePartialFile(job);
+        return false;
+    }
+    if (state_.dialogSourceSize < state_.partialSize) {
+        host_.ShowStatus("Новый размер, пропускаем " + job.source);
+        CloseHandleOf(state_.sourceHandle);
+        host_.UntickEntry(job.row);
+        return false;
+    }
+    job.resumeBlocks = std::floor(state_.partialSize / job.size);
+    return true;
+}
+
 bool CopyEngine::OpenPartialFile(const FileJob& job) {
+    // A complete target that is resumed becomes the partial file only now, never in place
+    // of another file, and gets its name back when the partial file cannot be opened.
+    const bool moveTarget = job.targetExists && state_.targetAction == kResume;
+    if (moveTarget && platform::RenameNoReplace(job.target, job.partial) != platform::kErrNone) {
+        RefusePartialFile(job);
+        return false;
+    }
     if (io_.OpenPartial(job.partial, kOpenOrCreate)) return true;
+    RefusePartialFile(job);
+    if (moveTarget) platform::RenameNoReplace(job.partial, job.target);
+    return false;
+}
+
+void CopyEngine::RefusePartialFile(const FileJob& job) {
     host_.ShowStatus("Не могу создать файл!");
     io_.CloseBoth();
     host_.UntickEntry(job.row);
-    return false;
 }
 
 void CopyEngine::StartProgress(const FileJob& job) {
@@ -283,16 +345,41 @@ void CopyEngine::FinishFile(const FileJob& job) {
     // it, and its data is on the device before it takes the target's name.
     platform::Seek(state_.targetHandle, qint64(state_.sourceSize));
     const int cutError = platform::SetEndOfFile(state_.targetHandle);
+    if (platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp) {
+        LeaveChangedSource(job);
+        return;
+    }
+    // After the last change of the data, so that the time stays the source's. A file
+    // system that keeps no modes or times (FAT) does not make the copy fail.
+    platform::TakeModeAndTime(state_.targetHandle, state_.sourceHandle);
     const int flushError = io_.CloseBoth();
     state_.bytesDone = 0;
     if (cutError != platform::kErrNone || flushError != platform::kErrNone) {
         io_.StopForWriteError(cutError != platform::kErrNone ? cutError : flushError);
         return;
     }
-    platform::RenameReplacing(job.partial, job.target);
-    if (platform::FileState(job.partial) == 1) {
-        // The target name is held by another program or cannot be written: the data
-        // stays in the partial file and the job stays pending.
+    GiveTargetName(job);
+}
+
+// A source written while it was copied gives a file that is neither its old nor its new
+// content, so it never takes the target's name. Its blocks are dropped as well: a later
+// resume trusts every whole block of the partial file, and these may mix both contents.
+// The emptied partial file and the job stay, and the next copy starts at the first block.
+void CopyEngine::LeaveChangedSource(const FileJob& job) {
+    platform::Seek(state_.targetHandle, 0);
+    platform::SetEndOfFile(state_.targetHandle);
+    io_.CloseBoth();
+    state_.bytesDone = 0;
+    host_.ShowStatus("Файл " + job.source +
+                     " изменился во время копирования, оставлен недокопированным!");
+    host_.UntickEntry(job.row);
+}
+
+void CopyEngine::GiveTargetName(const FileJob& job) {
+    // The rename replaces a target only when it is the very file the user chose to
+    // rewrite. A file that took the target's name meanwhile stays, the data waits in the
+    // partial file and the job stays pending.
+    if (platform::RenameOnto(job.partial, job.target, job.replaceable) != platform::kErrNone) {
         host_.ShowStatus("Не могу записать в " + job.target);
         host_.UntickEntry(job.row);
         return;

@@ -15,6 +15,10 @@ struct Options;
 // partial file and its pending job, and a later copy resumes it from its last whole
 // block. An existing target is rewritten, resumed or skipped by the default action, the
 // "for all" answer of the run, or the user's answer.
+//
+// The user's files are safe from the scheme itself: nothing is renamed before the answer
+// is known, no rename replaces a file the answer was not about, and nothing is opened for
+// writing through a link.
 class CopyEngine {
   public:
     CopyEngine(CopyState& state, const Options& options, PendingJobStore& store, CopyHost& host);
@@ -31,7 +35,16 @@ class CopyEngine {
         QString target;
         QString partial;
         RowRef row = kNoRow;
-        bool existed = false;  // the target itself existed and now goes by the partial name
+        // The existing file the question is about (the target or the partial file), what
+        // stands there, and whether it is the target.
+        QString existing;
+        platform::NameKind existingKind = platform::NameKind::Missing;
+        platform::FileId existingId;
+        bool targetExists = false;
+        // The target the final rename may replace: the one the user chose to rewrite.
+        platform::FileId replaceable;
+        // The source as it was when its size was taken.
+        platform::FileStamp sourceStamp;
         double resumeBlocks = 0;
         double fullBlocks = 0;
         double remainder = 0;
@@ -40,11 +53,12 @@ class CopyEngine {
     };
 
     // Each step returns false when the copy of this file has stopped.
-    bool RefuseFolderOrSelf(const FileJob& job);
-    bool OpenSource(const FileJob& job);
+    bool RefuseImpossibleJob(const FileJob& job);
+    bool OpenSource(FileJob& job);
     bool SettleExistingTarget(FileJob& job);
     bool TakeKnownAnswer(const FileJob& job);
     bool ApplyTargetAction(FileJob& job);
+    bool AcceptResume(FileJob& job);
     bool OpenPartialFile(const FileJob& job);
     void StartProgress(const FileJob& job);
     bool CopyFullBlocks(const FileJob& job);
@@ -52,9 +66,13 @@ class CopyEngine {
     bool RefreshPoint(const FileJob& job);
     bool CopyLastBlock(const FileJob& job);
     void FinishFile(const FileJob& job);
+    void LeaveChangedSource(const FileJob& job);
+    void GiveTargetName(const FileJob& job);
 
     // The ways out that several steps share.
+    void RefuseForGood(const FileJob& job, const QString& status);
     void RefuseUnreadableSource(const FileJob& job);
+    void RefusePartialFile(const FileJob& job);
     void StopByUser();
     void StopAfterError();
 

@@ -44,6 +44,9 @@ struct CopyState {
 
     qint16 defaultActionAll = 0;  // the "for all" answer: 0 none, 2 rewrite, 3 resume, 4 skip
     qint32 targetAction = 0;      // 0 skip, 1 rewrite, 2 resume
+    // What the existing-target question shows: the source, and the existing file it is
+    // about under its own name (the complete target, or else the partial file), with
+    // their sizes; -1 until measured.
     QString dialogSource;
     QString dialogPartial;
     double dialogSourceSize = -1;

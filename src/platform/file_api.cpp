@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 
 namespace platform {
 namespace {
@@ -46,7 +47,9 @@ int OpenFlags(Access access, Disposition disposition, Links links) {
             flags |= O_RDWR;
             break;
     }
-    if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
+    if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
+    // Created only where the name is free; O_EXCL never follows a link either.
+    if (disposition == Disposition::OpenAlways) flags |= O_CREAT | O_EXCL;
     return flags;
 }
 
@@ -109,10 +112,21 @@ int RefuseByType(const QByteArray& name, Links links) {
     return kErrNotRegularFile;
 }
 
+// Opens name; OpenAlways that finds the name taken opens what is there instead and says
+// so through existed.
+int OpenAtName(const QByteArray& name, int flags, unsigned createMode, bool* existed) {
+    int fd = ::open(name.constData(), flags, createMode);
+    if (fd < 0 && errno == EEXIST && (flags & O_EXCL)) {
+        *existed = true;
+        fd = ::open(name.constData(), flags & ~(O_CREAT | O_EXCL));
+    }
+    return fd;
+}
+
 }  // namespace
 
 OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition,
-                    Links links) {
+                    Links links, unsigned createMode) {
     OpenResult result;
     const QByteArray name = Native(path);
     if (name.isEmpty()) {
@@ -122,11 +136,8 @@ OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposi
     result.error = RefuseByType(name, links);
     if (result.error != kErrNone) return result;
     bool existed = false;
-    if (disposition == Disposition::OpenAlways) {
-        struct stat st;
-        existed = ::lstat(name.constData(), &st) == 0;
-    }
-    const int fd = ::open(name.constData(), OpenFlags(access, disposition, links), 0666);
+    const int fd =
+        OpenAtName(name, OpenFlags(access, disposition, links), createMode & 07777, &existed);
     if (fd < 0) {
         result.error = ErrorFromErrno(errno);
         return result;
@@ -230,12 +241,65 @@ std::int64_t SizeOfHandle(const Handle& h) {
     return std::int64_t(st.st_size);
 }
 
-std::int64_t SizeOfName(const QString& path) {
-    OpenResult r = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
+std::int64_t SizeOfName(const QString& path, Links links) {
+    OpenResult r =
+        OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting, links);
     if (r.error != kErrNone) return -1;
     const std::int64_t size = SizeOfHandle(r.handle);
     CloseFile(r.handle);
     return size;
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileId IdOf(const struct stat& st) {
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+}
+
+// The process's umask, read without changing it (setting it to learn it would leave a
+// moment in which files are created with another mask).
+mode_t CurrentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+FileStamp StampOfHandle(const Handle& h) {
+    struct stat st;
+    if (h.fd < 0 || fstat(h.fd, &st) != 0) return {};
+    return {IdOf(st), std::int64_t(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+FileId IdOfName(const QString& path) {
+    struct stat st;
+    const QByteArray name = Native(path);
+    if (name.isEmpty() || ::lstat(name.constData(), &st) != 0) return {};
+    return IdOf(st);
+}
+
+int TakeModeAndTime(Handle& target, const Handle& source) {
+    struct stat st;
+    if (source.fd < 0 || fstat(source.fd, &st) != 0) return ErrorFromErrno(errno);
+    if (target.fd < 0) return ErrorFromErrno(EBADF);
+    if (fchmod(target.fd, st.st_mode & 0777 & ~CurrentUmask()) != 0) return ErrorFromErrno(errno);
+    // The access time is the copy's own; only the modification time is the source's.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    return futimens(target.fd, times) == 0 ? kErrNone : ErrorFromErrno(errno);
 }
 
 bool IsFolder(const QString& path) {
@@ -252,20 +316,60 @@ bool SameFile(const QString& a, const QString& b) {
            first.st_ino == second.st_ino;
 }
 
-int FileState(const QString& path) {
+namespace {
+
+NameKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return NameKind::Regular;
+    if (S_ISDIR(mode)) return NameKind::Folder;
+    if (S_ISLNK(mode)) return NameKind::Link;
+    return NameKind::Special;
+}
+
+// Looks the name up, following a final link or not. A missing name is Missing only when
+// its folder can be searched; otherwise the name cannot be looked up at all.
+NameKind LookUp(const QString& path, Links links) {
     const QByteArray name = Native(path);
-    if (name.isEmpty()) return -2;
+    if (name.isEmpty()) return NameKind::Unreachable;
     struct stat st;
-    if (::stat(name.constData(), &st) == 0) return S_ISREG(st.st_mode) ? 1 : -1;
-    if (errno != ENOENT) return -2;
-    // The name is missing: that is "not found" only when its folder can be searched.
+    const int found =
+        links == Links::Refuse ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st);
+    if (found == 0) return KindOfMode(st.st_mode);
+    if (errno != ENOENT) return NameKind::Unreachable;
     const QByteArray folder = Native(QFileInfo(path).absolutePath());
-    return (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)) ? -1 : -2;
+    return (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)) ? NameKind::Missing
+                                                                         : NameKind::Unreachable;
+}
+
+}  // namespace
+
+int FileState(const QString& path) {
+    switch (LookUp(path, Links::Follow)) {
+        case NameKind::Regular:
+            return 1;
+        case NameKind::Unreachable:
+            return -2;
+        default:
+            return -1;
+    }
+}
+
+NameKind KindOfName(const QString& path) {
+    return LookUp(path, Links::Refuse);
+}
+
+bool NameFits(const QString& path) {
+    const QFileInfo info(path);
+    const long limit = ::pathconf(Native(info.absolutePath()).constData(), _PC_NAME_MAX);
+    return Native(info.fileName()).size() <= (limit > 0 ? limit : NAME_MAX);
 }
 
 bool IsLockedElsewhere(const QString& path) {
+    // Only a regular file can be held by a copy; a link, pipe or device at the name is never
+    // opened for the look (a link's destination is not the name's business).
     const QByteArray name = Native(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     struct flock fl = {};
     fl.l_type = F_WRLCK;
@@ -300,9 +404,27 @@ int RenameNoReplace(const QString& from, const QString& to) {
     if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
     // A file system without the no-replace rename: a hard link is made only where the
     // name is free, and then the old name goes.
-    if (::link(source.constData(), target.constData()) != 0) return ErrorFromErrno(errno);
-    ::unlink(source.constData());
-    return kErrNone;
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return kErrNone;
+    }
+    if (errno == EEXIST) return kErrAlreadyExists;
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
+    // Neither (FAT, many FUSE file systems): the name is looked at just before the rename.
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0) return kErrAlreadyExists;
+    if (errno != ENOENT) return ErrorFromErrno(errno);
+    return ::rename(source.constData(), target.constData()) == 0 ? kErrNone : ErrorFromErrno(errno);
+}
+
+int RenameOnto(const QString& from, const QString& to, const FileId& replaceable) {
+    if (!replaceable.valid) return RenameNoReplace(from, to);
+    const FileId present = IdOfName(to);
+    if (!present.valid) return RenameNoReplace(from, to);
+    if (present != replaceable) return kErrAlreadyExists;
+    if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return kErrAccessDenied;
+    return ::rename(Native(from).constData(), Native(to).constData()) == 0 ? kErrNone
+                                                                           : ErrorFromErrno(errno);
 }
 
 void CreateFolder(const QString& path) {

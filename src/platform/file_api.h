@@ -58,8 +58,11 @@ struct OpenResult {
 // kErrNotRegularFile without being opened (opening a pipe would block, a device may act
 // on the open), and a folder gives an error too. With Links::Refuse a link at the name
 // gives kErrIsLink, also a dangling one that an open with O_CREAT would create through.
+// OpenAlways creates only a name that is free at that very moment: a file (or a dangling
+// link) that appears between a look and the open is found, never created through.
+// createMode: the permission bits of a file the open creates, narrowed by the umask.
 OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition,
-                    Links links = Links::Follow);
+                    Links links = Links::Follow, unsigned createMode = 0666);
 // Closes the handle (harmless when it is not open) and marks it closed.
 void CloseFile(Handle& h);
 
@@ -83,8 +86,37 @@ int Flush(Handle& h);
 
 // Size of an open file; -1 when it cannot be read.
 std::int64_t SizeOfHandle(const Handle& h);
-// Size of a named file opened for reading without sharing; -1 when it cannot be opened.
-std::int64_t SizeOfName(const QString& path);
+// Size of a named file opened for reading without sharing; -1 when it cannot be opened
+// (with Links::Refuse, also when the name is a link).
+std::int64_t SizeOfName(const QString& path, Links links = Links::Follow);
+
+// What one file is and how it stands: the file itself (device and inode), its size and
+// the times of its last data change and last change of any kind, to the nanosecond. Two
+// stamps of one file differ once anybody has written into it.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool valid = false;
+    bool operator==(const FileId&) const = default;
+};
+struct FileStamp {
+    FileId id;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds since 1970
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of an open file; not valid when it cannot be read.
+FileStamp StampOfHandle(const Handle& h);
+// The identity of the name itself (a link is a file of its own here); not valid when
+// nothing is there.
+FileId IdOfName(const QString& path);
+
+// Gives a written file what a copy keeps of its source, as cp and rsync -t do: the
+// source's permission bits narrowed by the umask (never its set-user or set-group bit)
+// and its modification time to the nanosecond. Must come after the last write. 0, or the
+// error number of the step that failed.
+int TakeModeAndTime(Handle& target, const Handle& source);
 
 bool IsFolder(const QString& path);
 // True when both names reach the same existing file (a link, a hard link, "." or ".."
@@ -94,6 +126,13 @@ bool SameFile(const QString& a, const QString& b);
 // -2: the name cannot be looked up at all (its folder is missing, the name is malformed,
 // the folder cannot be searched).
 int FileState(const QString& path);
+// What stands at the name itself, a final link not followed (the folders on the way are
+// followed). Unreachable: the name cannot be looked up at all, as for FileState's -2.
+enum class NameKind { Missing, Unreachable, Regular, Folder, Link, Special };
+NameKind KindOfName(const QString& path);
+// True when the last part of path is no longer than its folder's file system allows
+// (asked of the folder; NAME_MAX when the folder cannot say).
+bool NameFits(const QString& path);
 // True when another open file description holds a lock on the file (it is being
 // written by another copy), so that deleting or replacing it must not happen.
 bool IsLockedElsewhere(const QString& path);
@@ -108,6 +147,11 @@ bool IsLink(const QString& path);
 // kErrAlreadyExists when the name is taken, or the rename's own error number. Neither
 // name is held by another copy when it renames.
 int RenameNoReplace(const QString& from, const QString& to);
+// Renames from to to, replacing to only when it is still the very file replaceable names
+// (the identity of the name itself, a link included); with replaceable not valid, to must
+// be free. kErrAlreadyExists when another file holds the name. A file that takes the name
+// between the look and the rename is the one moment this cannot see.
+int RenameOnto(const QString& from, const QString& to, const FileId& replaceable);
 // Creates one folder level; an existing folder or any failure is ignored.
 void CreateFolder(const QString& path);
 
