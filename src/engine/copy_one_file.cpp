@@ -166,7 +166,7 @@ bool CopyEngine::SettleExistingTarget(FileJob& job) {
     // name as it was.
     job.existing = job.targetExists ? job.target : job.partial;
     job.existingKind = job.targetExists ? targetKind : partialKind;
-    job.existingId = platform::IdOfName(job.existing);
+    job.existingStamp = platform::StampOfName(job.existing);
     host_.ShowStatus(job.existing + " существует!");
     state_.dialogSource = job.source;
     state_.dialogPartial = job.existing;
@@ -202,7 +202,7 @@ bool CopyEngine::ApplyTargetAction(FileJob& job) {
         // rename replaces it: that file, and no other. A lone partial file (or whatever
         // stands at its name, a link itself and not its destination) goes now.
         if (job.targetExists) {
-            job.replaceable = job.existingId;
+            job.replaceable = job.existingStamp;
         } else {
             platform::DeleteQuietly(job.partial);
         }

@@ -39,10 +39,10 @@ class CopyEngine {
         // stands there, and whether it is the target.
         QString existing;
         platform::NameKind existingKind = platform::NameKind::Missing;
-        platform::FileId existingId;
+        platform::FileStamp existingStamp;
         bool targetExists = false;
         // The target the final rename may replace: the one the user chose to rewrite.
-        platform::FileId replaceable;
+        platform::FileStamp replaceable;
         // The source as it was when its size was taken.
         platform::FileStamp sourceStamp;
         double resumeBlocks = 0;

@@ -277,19 +277,23 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+FileStamp StampOf(const struct stat& st) {
+    return {IdOf(st), std::int64_t(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
 }  // namespace
 
 FileStamp StampOfHandle(const Handle& h) {
     struct stat st;
     if (h.fd < 0 || fstat(h.fd, &st) != 0) return {};
-    return {IdOf(st), std::int64_t(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    return StampOf(st);
 }
 
-FileId IdOfName(const QString& path) {
+FileStamp StampOfName(const QString& path) {
     struct stat st;
     const QByteArray name = Native(path);
     if (name.isEmpty() || ::lstat(name.constData(), &st) != 0) return {};
-    return IdOf(st);
+    return StampOf(st);
 }
 
 int TakeModeAndTime(Handle& target, const Handle& source) {
@@ -417,10 +421,10 @@ int RenameNoReplace(const QString& from, const QString& to) {
     return ::rename(source.constData(), target.constData()) == 0 ? kErrNone : ErrorFromErrno(errno);
 }
 
-int RenameOnto(const QString& from, const QString& to, const FileId& replaceable) {
-    if (!replaceable.valid) return RenameNoReplace(from, to);
-    const FileId present = IdOfName(to);
-    if (!present.valid) return RenameNoReplace(from, to);
+int RenameOnto(const QString& from, const QString& to, const FileStamp& replaceable) {
+    if (!replaceable.id.valid) return RenameNoReplace(from, to);
+    const FileStamp present = StampOfName(to);
+    if (!present.id.valid) return RenameNoReplace(from, to);
     if (present != replaceable) return kErrAlreadyExists;
     if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return kErrAccessDenied;
     return ::rename(Native(from).constData(), Native(to).constData()) == 0 ? kErrNone

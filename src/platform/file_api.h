@@ -108,9 +108,10 @@ struct FileStamp {
 };
 // The stamp of an open file; not valid when it cannot be read.
 FileStamp StampOfHandle(const Handle& h);
-// The identity of the name itself (a link is a file of its own here); not valid when
-// nothing is there.
-FileId IdOfName(const QString& path);
+// The stamp of the name itself (a link is a file of its own here); not valid when nothing
+// is there. A file made anew in place of a removed one may get its inode number again,
+// but not its stamp.
+FileStamp StampOfName(const QString& path);
 
 // Gives a written file what a copy keeps of its source, as cp and rsync -t do: the
 // source's permission bits narrowed by the umask (never its set-user or set-group bit)
@@ -147,11 +148,12 @@ bool IsLink(const QString& path);
 // kErrAlreadyExists when the name is taken, or the rename's own error number. Neither
 // name is held by another copy when it renames.
 int RenameNoReplace(const QString& from, const QString& to);
-// Renames from to to, replacing to only when it is still the very file replaceable names
-// (the identity of the name itself, a link included); with replaceable not valid, to must
-// be free. kErrAlreadyExists when another file holds the name. A file that takes the name
-// between the look and the rename is the one moment this cannot see.
-int RenameOnto(const QString& from, const QString& to, const FileId& replaceable);
+// Renames from to to, replacing to only when it is still the very file replaceable
+// stamps, unchanged (the name itself, a link included); with replaceable not valid, to
+// must be free. kErrAlreadyExists when another file holds the name, or that file was
+// changed meanwhile. A file that takes the name between the look and the rename is the
+// one moment this cannot see.
+int RenameOnto(const QString& from, const QString& to, const FileStamp& replaceable);
 // Creates one folder level; an existing folder or any failure is ignored.
 void CreateFolder(const QString& path);
 

@@ -1,3 +1,4 @@
+#include "fs_fixtures.h"
 #include "lock_holder.h"
 #include "platform/file_api.h"
 #include "test_env.h"
@@ -5,7 +6,11 @@
 #include <QFile>
 #include <QtTest>
 
+#include <QProcess>
+
+#include <sys/stat.h>
 #include <cerrno>
+#include <cstdio>
 
 using namespace platform;
 
@@ -26,6 +31,11 @@ class FileApiTest : public QObject {
     void joinOffset_data();
     void joinOffset();
     void positionedTransfers();
+    void stampShowsEveryChange_data();
+    void stampShowsEveryChange();
+    void modeAndTimeOfTheSource_data();
+    void modeAndTimeOfTheSource();
+    void openAlwaysNeverCreatesThroughALink();
 };
 
 void FileApiTest::openAlwaysFindingFileReportsExists() {
@@ -201,6 +211,106 @@ void FileApiTest::positionedTransfers() {
     QCOMPARE(SizeOfName(path), qint64(104));
     QCOMPARE(ReadTestFile(path).mid(100), QByteArray("0123"));
     QCOMPARE(SizeOfName(env.root() + "/missing"), qint64(-1));
+}
+
+void FileApiTest::stampShowsEveryChange_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("nothing") << "none" << false;
+    QTest::newRow("read by another program") << "read" << false;
+    QTest::newRow("the same size written over in place") << "overwrite" << true;
+    QTest::newRow("appended") << "append" << true;
+    QTest::newRow("cut") << "cut" << true;
+    QTest::newRow("permissions changed") << "chmod" << true;
+    QTest::newRow("replaced under its name: the old file loses its name") << "replace" << true;
+}
+
+// The stamp of an open file tells whether anybody changed it since, also by a write that
+// keeps its size, in another process.
+void FileApiTest::stampShowsEveryChange() {
+    QFETCH(QString, change);
+    QFETCH(bool, seen);
+    TestEnv env;
+    const QString path = env.root() + "/watched.bin";
+    WriteTestFile(path, PatternBytes(4096, 1));
+    SetModifiedTime(path, 1000000000, 5);
+    OpenResult r = OpenFile(path, Access::Read, Sharing::Exclusive, Disposition::OpenExisting);
+    QCOMPARE(r.error, kErrNone);
+    const FileStamp before = StampOfHandle(r.handle);
+    QVERIFY(before.id.valid);
+    QCOMPARE(before.size, qint64(4096));
+    QCOMPARE(before.modified, qint64(1000000000) * 1000000000 + 5);
+
+    if (change == "read")
+        QCOMPARE(QProcess::execute("sh", {"-c", "cat \"$0\" > /dev/null", path}), 0);
+    if (change == "overwrite")
+        QCOMPARE(QProcess::execute(
+                     "sh", {"-c", "printf x | dd of=\"$0\" conv=notrunc status=none", path}),
+                 0);
+    if (change == "append") QCOMPARE(QProcess::execute("sh", {"-c", "echo x >> \"$0\"", path}), 0);
+    if (change == "cut") QCOMPARE(QProcess::execute("truncate", {"-s", "100", path}), 0);
+    if (change == "chmod") QCOMPARE(QProcess::execute("chmod", {"0600", path}), 0);
+    if (change == "replace") {
+        WriteTestFile(path + ".new", PatternBytes(4096, 2));
+        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    }
+
+    QCOMPARE(StampOfHandle(r.handle) != before, seen);
+    CloseFile(r.handle);
+    QVERIFY(!StampOfHandle(r.handle).id.valid);
+}
+
+void FileApiTest::modeAndTimeOfTheSource_data() {
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<uint>("expected");  // before the umask
+    QTest::newRow("an executable script") << 0750u << 0750u;
+    QTest::newRow("a private file") << 0600u << 0600u;
+    QTest::newRow("a shared file") << 0666u << 0666u;
+    QTest::newRow("read-only") << 0444u << 0444u;
+    QTest::newRow("set-user and set-group bits are never copied") << 06755u << 0755u;
+}
+
+// What cp keeps: the permission bits within the umask, and the modification time to the
+// nanosecond; the set-id bits never.
+void FileApiTest::modeAndTimeOfTheSource() {
+    QFETCH(uint, mode);
+    QFETCH(uint, expected);
+    TestEnv env;
+    const QString source = env.root() + "/source";
+    const QString copy = env.root() + "/copy";
+    WriteTestFile(source, "data");
+    SetModifiedTime(source, 1234567890, 123456789);
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), mode) == 0);
+    OpenResult from = OpenFile(source, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
+    OpenResult to = OpenFile(copy, Access::ReadWrite, Sharing::Exclusive, Disposition::OpenAlways,
+                             Links::Refuse, 0600);
+    QCOMPARE(from.error, kErrNone);
+    QCOMPARE(to.error, kErrNone);
+    QCOMPARE(PermissionBits(copy), 0600u & ~CurrentUmask());  // the owner's alone meanwhile
+
+    QCOMPARE(TakeModeAndTime(to.handle, from.handle), kErrNone);
+    CloseFile(from.handle);
+    CloseFile(to.handle);
+    QCOMPARE(PermissionBits(copy), expected & ~CurrentUmask());
+    QCOMPARE(ModifiedTime(copy), (FileTimes{1234567890, 123456789}));
+}
+
+// Opening or creating a name never creates a link's destination, even where links are
+// followed: the file is created only where the name is free.
+void FileApiTest::openAlwaysNeverCreatesThroughALink() {
+    TestEnv env;
+    const QString outside = env.makeFolder("outside");
+    const QString link = env.root() + "/link";
+    MakeLink(outside + "/created", link);
+    for (Links links : {Links::Follow, Links::Refuse}) {
+        OpenResult r =
+            OpenFile(link, Access::ReadWrite, Sharing::Exclusive, Disposition::OpenAlways, links);
+        QVERIFY(r.error != kErrNone);
+        QVERIFY(!r.handle.isOpen());
+    }
+    QVERIFY(QDir(outside).isEmpty());
+    QVERIFY(IsLink(link));
 }
 
 QTEST_GUILESS_MAIN(FileApiTest)
