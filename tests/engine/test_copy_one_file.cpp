@@ -1,10 +1,12 @@
 #include "app/path_helpers.h"
 #include "engine/block_transfer.h"
+#include "fs_fixtures.h"
 #include "lock_holder.h"
 #include "recording_host.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <unistd.h>
@@ -28,29 +30,18 @@ JobPaths PathsFor(const CopyRig& rig, const QString& name) {
     return {source, target, target + ".pt"};
 }
 
-// Status lines of a table with {source}, {partial} and {name} standing for the job's
-// paths.
+// Status lines of a table with {source}, {target}, {partial} and {name} standing for the
+// job's paths.
 QStringList Expanded(const QStringList& lines, const JobPaths& job) {
     QStringList out;
     for (QString line : lines) {
         line.replace("{source}", job.source);
         line.replace("{partial}", job.partial);
+        line.replace("{target}", job.target);
         line.replace("{name}", FileNameOf(job.source));
         out << line;
     }
     return out;
-}
-
-void Truncate(const QString& path, qint64 size) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.resize(size));
-}
-
-void Append(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::Append));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
 }  // namespace
@@ -69,6 +60,8 @@ class CopyOneFileTest : public QObject {
     void forAllAnswerCoversLaterFiles();
     void sameFileRefused_data();
     void sameFileRefused();
+    void namesDifferingInCaseAreOtherFiles_data();
+    void namesDifferingInCaseAreOtherFiles();
     void otherNameOfSourceRefused_data();
     void otherNameOfSourceRefused();
     void folderAsSourceRefused();
@@ -78,6 +71,8 @@ class CopyOneFileTest : public QObject {
     void channelLeftOpenEndsTheProgram();
     void targetFolderCannotBeLookedAt_data();
     void targetFolderCannotBeLookedAt();
+    void nameWithoutRoomForThePartialName_data();
+    void nameWithoutRoomForThePartialName();
     void unusualNamesAreCopied_data();
     void unusualNamesAreCopied();
     void sourceChangesDuringTheCopy_data();
@@ -98,9 +93,13 @@ void CopyOneFileTest::resumeRuleAndBlockLayout_data() {
     QTest::addColumn<QString>("outcome");
 
     const QStringList copied = {"{name}", "Файл скопирован!"};
+    // The question names the existing file: the complete target keeps its own name.
     const QString exists = "{partial} существует!";
+    const QString targetExists = "{target} существует!";
     const QStringList resumed = {exists, "Докачиваем {name}", "Файл скопирован!"};
+    const QStringList targetResumed = {targetExists, "Докачиваем {name}", "Файл скопирован!"};
     const QStringList rewritten = {exists, "Перезаписываем {name}", "Файл скопирован!"};
+    const QStringList targetRewritten = {targetExists, "Перезаписываем {name}", "Файл скопирован!"};
 
     QTest::newRow("1300 bytes at 512: blocks at 1, 513 and a short one at 1025")
         << 1300 << 512 << -1 << -1 << 0 << copied << 1 << 0 << "copied";
@@ -119,21 +118,22 @@ void CopyOneFileTest::resumeRuleAndBlockLayout_data() {
         << 5000 << 512 << 6000 << -1 << 3
         << QStringList{exists, "Новый размер, пропускаем {source}"} << 0 << -1 << "refused";
     QTest::newRow("complete target, resume: the short block again")
-        << 1300 << 512 << -1 << 1300 << 3 << resumed << 0 << 1024 << "copied";
+        << 1300 << 512 << -1 << 1300 << 3 << targetResumed << 0 << 1024 << "copied";
     QTest::newRow("complete target of a multiple, resume: the rename alone")
-        << 1024 << 512 << -1 << 1024 << 3 << resumed << 0 << 1024 << "copied";
+        << 1024 << 512 << -1 << 1024 << 3 << targetResumed << 0 << 1024 << "copied";
     QTest::newRow("smaller target of a larger source, resume: appended")
-        << 5000 << 512 << -1 << 1000 << 3 << resumed << 0 << 512 << "copied";
-    QTest::newRow("complete target and an older partial file, resume")
-        << 1300 << 512 << 700 << 1300 << 3 << resumed << 0 << 1024 << "copied";
+        << 5000 << 512 << -1 << 1000 << 3 << targetResumed << 0 << 512 << "copied";
+    QTest::newRow("target larger than the source, resume: refused, the target keeps its name")
+        << 1300 << 512 << -1 << 3000 << 3
+        << QStringList{targetExists, "Новый размер, пропускаем {source}"} << 0 << -1 << "refused";
     QTest::newRow("complete target, skip")
-        << 1300 << 512 << -1 << 1300 << 4 << QStringList{exists} << 0 << -1 << "skipped";
+        << 1300 << 512 << -1 << 1300 << 4 << QStringList{targetExists} << 0 << -1 << "skipped";
     QTest::newRow("lone partial file, skip")
         << 1300 << 512 << 1000 << -1 << 4 << QStringList{exists} << 0 << -1 << "skipped";
     QTest::newRow("lone partial file larger than the source, rewrite")
         << 1300 << 512 << 3000 << -1 << 2 << rewritten << 1 << 0 << "copied";
     QTest::newRow("complete target, rewrite")
-        << 1300 << 512 << -1 << 5000 << 2 << rewritten << 1 << 0 << "copied";
+        << 1300 << 512 << -1 << 5000 << 2 << targetRewritten << 1 << 0 << "copied";
 }
 
 void CopyOneFileTest::resumeRuleAndBlockLayout() {
@@ -183,16 +183,12 @@ void CopyOneFileTest::resumeRuleAndBlockLayout() {
     QVERIFY(rig.host.removed.isEmpty());
     QVERIFY(rig.JobPending(job.source));
     QVERIFY(rig.host.progressShown.isEmpty());
-    if (outcome == "skipped") {
-        QCOMPARE(rig.state.statusText, "Пропускаем file.bin");
-        // A target gets its name back; a lone partial file stays as it was.
-        QCOMPARE(ReadTestFile(targetSize >= 0 ? job.target : job.partial), existing);
-        if (targetSize >= 0) QCOMPARE(platform::FileState(job.partial), -1);
-        return;
-    }
-    // Refused: the existing data stays under the partial name.
-    QCOMPARE(ReadTestFile(job.partial), existing);
-    QCOMPARE(platform::FileState(job.target), -1);
+    if (outcome == "skipped") QCOMPARE(rig.state.statusText, "Пропускаем file.bin");
+    // Skipped or refused: the existing file was never moved, and stays as it was under its
+    // own name.
+    QCOMPARE(ReadTestFile(targetSize >= 0 ? job.target : job.partial), existing);
+    QCOMPARE(platform::KindOfName(targetSize >= 0 ? job.partial : job.target),
+             platform::NameKind::Missing);
 }
 
 // With a speed limit below one block the loop yields after every block and waits,
@@ -255,55 +251,69 @@ void CopyOneFileTest::breakStopsTheCopy() {
 }
 
 void CopyOneFileTest::existingTargetQuestion_data() {
+    QTest::addColumn<QString>("existing");  // "partial" or "target": the file asked about
     QTest::addColumn<bool>("answered");
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("forAll");
     QTest::addColumn<int>("kept");  // -1: skipped
-    QTest::newRow("rewrite") << true << 1 << 0 << 0;
-    QTest::newRow("resume") << true << 2 << 0 << 512;
-    QTest::newRow("skip") << true << 0 << 0 << -1;
-    QTest::newRow("rewrite all") << true << 1 << 2 << 0;
-    QTest::newRow("resume all") << true << 2 << 3 << 512;
-    QTest::newRow("skip all") << true << 0 << 4 << -1;
-    QTest::newRow("closed without an answer") << false << 0 << 0 << -1;
+    for (const char* existing : {"partial", "target"}) {
+        const QString e = QString::fromLatin1(existing);
+        const auto row = [&](const char* name) { return qPrintable(e + ": " + name); };
+        QTest::newRow(row("rewrite")) << e << true << 1 << 0 << 0;
+        QTest::newRow(row("resume")) << e << true << 2 << 0 << 512;
+        QTest::newRow(row("skip")) << e << true << 0 << 0 << -1;
+        QTest::newRow(row("rewrite all")) << e << true << 1 << 2 << 0;
+        QTest::newRow(row("resume all")) << e << true << 2 << 3 << 512;
+        QTest::newRow(row("skip all")) << e << true << 0 << 4 << -1;
+        QTest::newRow(row("closed without an answer")) << e << false << 0 << 0 << -1;
+    }
 }
 
+// The question shows the existing file under its own name, and nothing has moved while
+// it waits: a run that ends meanwhile leaves the user's target where it was.
 void CopyOneFileTest::existingTargetQuestion() {
+    QFETCH(QString, existing);
     QFETCH(bool, answered);
     QFETCH(int, action);
     QFETCH(int, forAll);
     QFETCH(int, kept);
     CopyRig rig;
     const JobPaths job = PathsFor(rig, "asked.bin");
+    const QString asked = existing == "target" ? job.target : job.partial;
+    const QString other = existing == "target" ? job.partial : job.target;
     WriteTestFile(job.source, PatternBytes(3000, 1));
-    WriteTestFile(job.partial, PatternBytes(1000, 2));
+    WriteTestFile(asked, PatternBytes(1000, 2));
     CopyState seen;
-    if (answered) {
-        rig.host.answer = [&](CopyState& state) {
-            seen = state;
-            if (forAll != 0) state.defaultActionAll = qint16(forAll);
-            state.targetAction = action;
-        };
-    }
+    bool unmoved = false;
+    rig.host.answer = [&](CopyState& state) {
+        seen = state;
+        unmoved = ReadTestFile(asked) == PatternBytes(1000, 2) &&
+                  platform::KindOfName(other) == platform::NameKind::Missing;
+        if (!answered) return;
+        if (forAll != 0) state.defaultActionAll = qint16(forAll);
+        state.targetAction = action;
+    };
     rig.Copy(job.source, job.target);
 
     QCOMPARE(rig.host.questions, 1);
+    QVERIFY(unmoved);
     QCOMPARE(rig.state.defaultActionAll, qint16(forAll));
-    if (answered) {
-        QCOMPARE(seen.dialogSource, job.source);
-        QCOMPARE(seen.dialogPartial, job.partial);
-        QCOMPARE(seen.dialogSourceSize, 3000.0);
-        QCOMPARE(seen.partialSize, 1000.0);
-        QVERIFY(seen.sourceHandle.isOpen());  // nobody may change the source meanwhile
-    }
+    QCOMPARE(seen.dialogSource, job.source);
+    QCOMPARE(seen.dialogPartial, asked);
+    QCOMPARE(seen.dialogSourceSize, 3000.0);
+    QCOMPARE(seen.partialSize, 1000.0);
+    QVERIFY(seen.sourceHandle.isOpen());  // nobody may change the source meanwhile
+    QCOMPARE(rig.host.statusLines.first(), asked + " существует!");
     if (kept < 0) {
-        QCOMPARE(ReadTestFile(job.partial), PatternBytes(1000, 2));
+        QCOMPARE(ReadTestFile(asked), PatternBytes(1000, 2));
+        QCOMPARE(platform::KindOfName(other), platform::NameKind::Missing);
         QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
         QVERIFY(rig.JobPending(job.source));
         return;
     }
     const QByteArray expected = PatternBytes(1000, 2).left(kept) + PatternBytes(3000, 1).mid(kept);
     QCOMPARE(ReadTestFile(job.target), expected);
+    QCOMPARE(platform::KindOfName(job.partial), platform::NameKind::Missing);
     QCOMPARE(rig.host.statusLines.last(), "Файл скопирован!");
 }
 
@@ -331,7 +341,6 @@ void CopyOneFileTest::forAllAnswerCoversLaterFiles() {
 void CopyOneFileTest::sameFileRefused_data() {
     QTest::addColumn<QString>("targetName");
     QTest::newRow("the same path") << "Data.bin";
-    QTest::newRow("the same path in other letter case") << "dATA.BIN";
 }
 
 void CopyOneFileTest::sameFileRefused() {
@@ -347,6 +356,36 @@ void CopyOneFileTest::sameFileRefused() {
     QVERIFY(!rig.JobPending(source));
     QCOMPARE(ReadTestFile(source), PatternBytes(700));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Data.bin"});
+}
+
+void CopyOneFileTest::namesDifferingInCaseAreOtherFiles_data() {
+    QTest::addColumn<QString>("source");  // below the rig's root
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the same folder, the name in other letter case") << "files/Data.bin"
+                                                                    << "files/dATA.BIN";
+    QTest::newRow("into a folder whose name differs in case") << "a/Report.txt"
+                                                              << "A/Report.txt";
+    QTest::newRow("Cyrillic letters in other case") << "files/Отчёт.txt"
+                                                    << "files/ОТЧЁТ.txt";
+}
+
+// A name is its exact bytes: names that differ only in letter case are two files, and the
+// copy is made.
+void CopyOneFileTest::namesDifferingInCaseAreOtherFiles() {
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    CopyRig rig;
+    source = rig.env.root() + "/" + source;
+    target = rig.env.root() + "/" + target;
+    WriteTestFile(source, PatternBytes(700));
+    QDir().mkpath(QFileInfo(target).path());
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines, (QStringList{FileNameOf(source), "Файл скопирован!"}));
+    QCOMPARE(ReadTestFile(source), PatternBytes(700));
+    QCOMPARE(ReadTestFile(target), PatternBytes(700));
+    QVERIFY(!platform::SameFile(source, target));
+    QVERIFY(!rig.JobPending(source));
 }
 
 void CopyOneFileTest::otherNameOfSourceRefused_data() {
@@ -422,8 +461,8 @@ void CopyOneFileTest::unreadableSourceRefused() {
     QVERIFY(!rig.state.sourceHandle.isOpen());
 }
 
-// The source is closed while the partial file is measured; when it cannot be opened
-// again the copy does not go on, and the target gets its name back.
+// The source is closed while the existing file is measured; when it cannot be opened
+// again the copy does not go on, and the target was never moved.
 void CopyOneFileTest::sourceGoneAfterMeasuring() {
     CopyRig rig;
     rig.options.DA = kActionResume;
@@ -435,9 +474,8 @@ void CopyOneFileTest::sourceGoneAfterMeasuring() {
     };
     rig.Copy(job.source, job.target);
 
-    QCOMPARE(
-        rig.host.statusLines,
-        Expanded({"{partial} существует!", "Ошибка чтения данных {source}, пропускаем!"}, job));
+    QCOMPARE(rig.host.statusLines,
+             Expanded({"{target} существует!", "Ошибка чтения данных {source}, пропускаем!"}, job));
     QCOMPARE(ReadTestFile(job.target), PatternBytes(1000, 2));
     QCOMPARE(platform::FileState(job.partial), -1);
     QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
@@ -461,13 +499,12 @@ void CopyOneFileTest::channelLeftOpenEndsTheProgram() {
 
 void CopyOneFileTest::targetFolderCannotBeLookedAt_data() {
     QTest::addColumn<QString>("targetName");  // below the rig's root
-    // NAME_MAX is 255 and PATH_MAX 4096 with its terminating NUL: the target name fits
-    // but the partial file's name (".pt" more) does not.
+    // PATH_MAX is 4096 with its terminating NUL: the target path fits but the partial
+    // file's path (".pt" more) does not.
     const QString deep = QString("d").repeated(200) + "/";
     const QString longFolder = "long/" + deep.repeated(19);
     QTest::newRow("missing folder") << "missing/target.bin";
     QTest::newRow("a file in place of the folder") << "plain.txt/target.bin";
-    QTest::newRow("partial name above NAME_MAX") << "dst/" + QString("n").repeated(253);
     QTest::newRow("partial path at PATH_MAX") << longFolder + "@";
 }
 
@@ -493,6 +530,32 @@ void CopyOneFileTest::targetFolderCannotBeLookedAt() {
     QVERIFY(rig.JobPending(source));
     QVERIFY(!rig.state.sourceHandle.isOpen());
     QCOMPARE(ReadTestFile(rig.env.root() + "/plain.txt"), QByteArray("plain"));
+}
+
+void CopyOneFileTest::nameWithoutRoomForThePartialName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("253 bytes") << QString("n").repeated(253);
+    QTest::newRow("255 bytes") << QString("n").repeated(255);
+    QTest::newRow("127 Cyrillic letters: 254 bytes") << QString("ж").repeated(127);
+}
+
+// NAME_MAX is 255: the name fits, its partial name (".pt" more) does not, so it can never
+// be copied. The row is unticked with a clear line, and the job is dropped: no partial
+// file of it can exist, so a later run would have nothing to resume and only fail again.
+void CopyOneFileTest::nameWithoutRoomForThePartialName() {
+    QFETCH(QString, name);
+    CopyRig rig;
+    const JobPaths job = PathsFor(rig, name);
+    WriteTestFile(job.source, PatternBytes(900));
+    rig.Copy(job.source, job.target);
+
+    QCOMPARE(rig.host.statusLines,
+             QStringList{"Слишком длинное имя файла, пропускаем " + job.source});
+    QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
+    QVERIFY(!rig.JobPending(job.source));
+    QVERIFY(QDir(QFileInfo(job.target).path()).isEmpty());
+    QCOMPARE(ReadTestFile(job.source), PatternBytes(900));
+    QVERIFY(!rig.state.sourceHandle.isOpen());
 }
 
 void CopyOneFileTest::unusualNamesAreCopied_data() {
@@ -529,32 +592,84 @@ void CopyOneFileTest::unusualNamesAreCopied() {
 }
 
 void CopyOneFileTest::sourceChangesDuringTheCopy_data() {
-    QTest::addColumn<int>("newSize");
-    QTest::newRow("shrinks: zeros for what is gone") << 1000;
-    QTest::newRow("grows: only the size measured at the start") << 9000;
+    QTest::addColumn<QString>("change");  // what another program does to the source
+    QTest::addColumn<QString>("when");    // "refresh point", "question" or "measuring"
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("read by another program: copied") << "read"
+                                                     << "refresh point" << true;
+    QTest::newRow("shrinks") << "cut"
+                             << "refresh point" << false;
+    QTest::newRow("grows") << "append"
+                           << "refresh point" << false;
+    QTest::newRow("written over in place, the size kept") << "overwrite"
+                                                          << "refresh point" << false;
+    QTest::newRow("its permissions changed") << "chmod"
+                                             << "refresh point" << false;
+    QTest::newRow("written while the question waits") << "overwrite"
+                                                      << "question" << false;
+    QTest::newRow("written while closed for the measurement") << "overwrite"
+                                                              << "measuring" << false;
 }
 
+// Another program writes into the source while it is copied (advisory locks keep no writer
+// out). The torn copy never takes the target's name: the row is unticked and says why, the
+// job stays, and the partial file stays emptied, so that a later resume cannot keep blocks
+// of the old content.
 void CopyOneFileTest::sourceChangesDuringTheCopy() {
-    QFETCH(int, newSize);
+    QFETCH(QString, change);
+    QFETCH(QString, when);
+    QFETCH(bool, copied);
     CopyRig rig;
     const JobPaths job = PathsFor(rig, "changing.bin");
     const QByteArray original = PatternBytes(4096, 1);
     WriteTestFile(job.source, original);
+    SetModifiedTime(job.source, 1000000000, 0);
+    // A target the user chose to rewrite, where the question comes first.
+    const QByteArray older = PatternBytes(100, 2);
+    if (when != "refresh point") WriteTestFile(job.target, older);
+    rig.options.DA = when == "measuring" ? kActionRewrite : kActionAsk;
+    const auto writeIntoSource = [&] {
+        const QString script = change == "read"     ? "cat \"$0\" > /dev/null"
+                               : change == "cut"    ? "truncate -s 1000 \"$0\""
+                               : change == "append" ? "head -c 5000 /dev/urandom >> \"$0\""
+                               : change == "overwrite"
+                                   ? "printf x | dd of=\"$0\" conv=notrunc status=none"
+                                   : "chmod 0600 \"$0\"";
+        QCOMPARE(QProcess::execute("sh", {"-c", script, job.source}), 0);
+    };
     rig.host.onYield = [&](int n) {
-        if (n != 2) return;  // the refresh point after block 0
-        if (newSize < original.size()) {
-            Truncate(job.source, newSize);
-        } else {
-            Append(job.source, PatternBytes(newSize - original.size(), 5));
-        }
+        if (when == "refresh point" && n == 2) writeIntoSource();  // after block 0
+    };
+    rig.host.answer = [&](CopyState& state) {
+        if (when == "question") writeIntoSource();
+        state.targetAction = 1;
+    };
+    rig.host.onStatus = [&](const QString& line) {
+        if (when == "measuring" && line.endsWith("существует!")) writeIntoSource();
     };
     rig.Copy(job.source, job.target);
 
-    QCOMPARE(rig.host.statusLines.last(), "Файл скопирован!");
-    const QByteArray expected = newSize < original.size()
-                                    ? original.left(newSize) + QByteArray(4096 - newSize, '\0')
-                                    : original;
-    QCOMPARE(ReadTestFile(job.target), expected);
+    QVERIFY(!rig.state.sourceHandle.isOpen());
+    QVERIFY(!rig.state.targetHandle.isOpen());
+    if (copied) {
+        QCOMPARE(rig.host.statusLines.last(), "Файл скопирован!");
+        QCOMPARE(ReadTestFile(job.target), original);
+        return;
+    }
+    QCOMPARE(rig.host.statusLines.last(),
+             "Файл " + job.source + " изменился во время копирования, оставлен недокопированным!");
+    QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
+    QVERIFY(rig.host.removed.isEmpty());
+    QVERIFY(rig.host.topOffers.isEmpty());
+    QVERIFY(rig.JobPending(job.source));
+    QCOMPARE(platform::KindOfName(job.partial), platform::NameKind::Regular);
+    QCOMPARE(QFileInfo(job.partial).size(), qint64(0));
+    // The target chosen for rewriting keeps its old content.
+    if (when == "refresh point") {
+        QCOMPARE(platform::KindOfName(job.target), platform::NameKind::Missing);
+    } else {
+        QCOMPARE(ReadTestFile(job.target), older);
+    }
 }
 
 void CopyOneFileTest::finalRenameRefused_data() {
@@ -564,7 +679,7 @@ void CopyOneFileTest::finalRenameRefused_data() {
         << "folder" << QStringList{"{name}", "Не могу записать в {target}"};
     QTest::newRow("another program holds the target")
         << "held"
-        << QStringList{"{partial} существует!", "Перезаписываем {name}",
+        << QStringList{"{target} существует!", "Перезаписываем {name}",
                        "Не могу записать в {target}"};
 }
 
@@ -587,7 +702,6 @@ void CopyOneFileTest::finalRenameRefused() {
     }
     rig.Copy(job.source, job.target);
 
-    for (QString& line : status) line.replace("{target}", job.target);
     QCOMPARE(rig.host.statusLines, Expanded(status, job));
     QCOMPARE(ReadTestFile(job.partial), PatternBytes(1300, 1));
     if (kind == "held") QCOMPARE(ReadTestFile(job.target), PatternBytes(800, 2));
