@@ -1,7 +1,9 @@
 #include "engine/block_transfer.h"
+#include "fs_fixtures.h"
 #include "lock_holder.h"
 #include "recording_host.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -39,6 +41,8 @@ class BlockTransferTest : public QObject {
     void probeFindsTheChannelStillOpen();
     void openPartialModes();
     void pipeAtPartialNameIsNeverOpened();
+    void partialFileIsNeverOpenedThroughALink_data();
+    void partialFileIsNeverOpenedThroughALink();
     void reopenCutsAtTheWritePosition();
     void sizesAreZeroWhenUnknown();
 };
@@ -239,6 +243,40 @@ void BlockTransferTest::pipeAtPartialNameIsNeverOpened() {
     QVERIFY(!rig.state.targetHandle.isOpen());
     io.CloseBoth();
     QVERIFY(!rig.state.targetHandle.isOpen());
+}
+
+void BlockTransferTest::partialFileIsNeverOpenedThroughALink_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("mode");
+    for (const char* link : {"dangling", "to a file"}) {
+        const QString l = QString::fromLatin1(link);
+        QTest::newRow(qPrintable("a link " + l + ", opened or created")) << l << int(kOpenOrCreate);
+        QTest::newRow(qPrintable("a link " + l + ", opened again for writing"))
+            << l << int(kReopenForWrite);
+    }
+}
+
+// Whatever a link at the partial name points at is neither written nor created, and the
+// existing-file measurement does not look through it either.
+void BlockTransferTest::partialFileIsNeverOpenedThroughALink() {
+    QFETCH(QString, link);
+    QFETCH(int, mode);
+    CopyRig rig;
+    const QString outside = rig.env.makeFolder("outside");
+    const QString path = rig.env.makeFolder("dst") + "/file.pt";
+    WriteTestFile(outside + "/file", "outside data");
+    MakeLink(outside + (link == "dangling" ? "/created" : "/file"), path);
+    BlockTransfer io(rig.state, rig.options, rig.host);
+
+    QVERIFY(!io.OpenPartial(path, mode));
+    io.CloseBoth();
+    rig.state.dialogPartial = path;
+    MeasureForResume(rig.state);
+
+    QCOMPARE(rig.state.partialSize, 0.0);
+    QVERIFY(platform::IsLink(path));
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{"file"});
+    QCOMPARE(ReadTestFile(outside + "/file"), QByteArray("outside data"));
 }
 
 // The refresh point ends the file after the last block written, so older bytes beyond
