@@ -253,8 +253,8 @@ void TestExistingTargetDialog::eachQuestionShowsItsFile() {
 
     f.Command1()->click();
 
-    // The complete target went by its partial name while it was asked about.
-    QCOMPARE(lines, QStringList({a + " - 1000 байт", f.Target(a) + ".pt - 5 байт",
+    // Each existing file is asked about under its own name: the complete target as it is.
+    QCOMPARE(lines, QStringList({a + " - 1000 байт", f.Target(a) + " - 5 байт",
                                  b + " - 2000 байт", f.Target(b) + ".pt - 512 байт"}));
     QVERIFY(f.Copied(a));
     // Resumed after the partial file's whole block: its bytes are kept, not compared.
