@@ -22,11 +22,6 @@ void CloseHandleOf(platform::Handle& handle) {
     platform::CloseFile(handle);
 }
 
-double FileSizeOfHandle(const platform::Handle& handle) {
-    const qint64 size = platform::SizeOfHandle(handle);
-    return size < 0 ? 0.0 : double(size);
-}
-
 double FileSizeOfName(const QString& path) {
     const qint64 size = platform::SizeOfName(path);
     return size < 0 ? 0.0 : double(size);

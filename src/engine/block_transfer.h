@@ -20,8 +20,6 @@ OffsetWords SplitOffset(double offset);
 
 // Closes one handle (harmless when it is not open) and marks it closed.
 void CloseHandleOf(platform::Handle& handle);
-// Size in bytes of an open file; 0 when it cannot be read.
-double FileSizeOfHandle(const platform::Handle& handle);
 // Size in bytes of a named file; 0 when it cannot be opened.
 double FileSizeOfName(const QString& path);
 // Takes the sizes the existing-target question compares: the source's size measured at

@@ -303,7 +303,7 @@ void BlockTransferTest::sizesAreZeroWhenUnknown() {
     CopyRig rig;
     const QString partial = rig.env.root() + "/some.pt";
     QCOMPARE(FileSizeOfName(partial), 0.0);
-    QCOMPARE(FileSizeOfHandle(platform::Handle{}), 0.0);
+    QCOMPARE(platform::StampOfHandle(platform::Handle{}).size, qint64(0));
     rig.state.sourceSize = 5000;
     rig.state.dialogPartial = partial;
     MeasureForResume(rig.state);
