@@ -368,12 +368,12 @@ bool NameFits(const QString& path) {
 }
 
 bool IsLockedElsewhere(const QString& path) {
-    // Only a regular file can be held by a copy; a link, pipe or device at the name is never
-    // opened for the look (a link's destination is not the name's business).
+    // Only a regular file can be held by a copy (a link counts as the file it reaches); a
+    // pipe or device is never opened for the look, as opening a device may act on it.
     const QByteArray name = Native(path);
     struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct flock fl = {};
     fl.l_type = F_WRLCK;
