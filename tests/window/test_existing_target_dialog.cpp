@@ -254,8 +254,8 @@ void TestExistingTargetDialog::eachQuestionShowsItsFile() {
     f.Command1()->click();
 
     // Each existing file is asked about under its own name: the complete target as it is.
-    QCOMPARE(lines, QStringList({a + " - 1000 байт", f.Target(a) + " - 5 байт",
-                                 b + " - 2000 байт", f.Target(b) + ".pt - 512 байт"}));
+    QCOMPARE(lines, QStringList({a + " - 1000 байт", f.Target(a) + " - 5 байт", b + " - 2000 байт",
+                                 f.Target(b) + ".pt - 512 байт"}));
     QVERIFY(f.Copied(a));
     // Resumed after the partial file's whole block: its bytes are kept, not compared.
     QCOMPARE(ReadTestFile(f.Target(b)), QByteArray(512, 'p') + ReadTestFile(b).mid(512));
