@@ -153,9 +153,8 @@ void PlantedNamesTest::linkAtTargetOrPartialName() {
         QCOMPARE(rig.host.removed, QList<RowRef>{kRow});
         QVERIFY(!rig.JobPending(rig.source));
     } else {
-        const QStringList status = outcome == "refused"
-                                       ? QStringList{exists, "Не могу создать файл!"}
-                                       : QStringList{exists};
+        QStringList status{exists};
+        if (outcome == "refused") status << "Не могу создать файл!";
         QCOMPARE(rig.host.statusLines, status);
         QCOMPARE(rig.Kind(planted), QString("link"));
         QCOMPARE(rig.Kind(other), QString("missing"));
