@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
+#include <iterator>
+
 namespace {
 
 // Versions differ in length, so that a short file of one cannot pass for another.
@@ -45,20 +48,30 @@ SavedFiles::SavedFiles(const QString& folder)
 VersionWriter::VersionWriter(const SavedFiles& files) : files_(files) {}
 
 void VersionWriter::Save(int version) {
-    PendingJobStore store(files_.storePath);
-    {
-        StoreBatch batch(store);
-        store.ClearPendingJobs();
-        for (int entry = 1; entry <= StoreEntries(version); ++entry)
-            store.RecordPendingJob(StoreSource(version, entry), StoreTarget(version, entry));
-    }
-    SpeedRecords records(SettingsStore(files_.settingsPath), files_.topFilePath);
-    records.LoadTopFiles();
-    records.RecordTopFile(TopName(version), kTopSpeedBase + version);
-    SettingsStore(files_.settingsPath)
-        .WriteAll({{"Version", QString::number(version)},
-                   {"Padding", SettingsPadding(version)},
-                   {"Check", QString::number(version)}});
+    const std::function<void()> saves[] = {
+        [&] {
+            PendingJobStore store(files_.storePath);
+            StoreBatch batch(store);
+            store.ClearPendingJobs();
+            for (int entry = 1; entry <= StoreEntries(version); ++entry)
+                store.RecordPendingJob(StoreSource(version, entry), StoreTarget(version, entry));
+        },
+        [&] {
+            SpeedRecords records(SettingsStore(files_.settingsPath), files_.topFilePath);
+            records.LoadTopFiles();
+            records.RecordTopFile(TopName(version), kTopSpeedBase + version);
+        },
+        [&] {
+            SettingsStore(files_.settingsPath)
+                .WriteAll({{"Version", QString::number(version)},
+                           {"Padding", SettingsPadding(version)},
+                           {"Check", QString::number(version)}});
+        },
+    };
+    // Each file is in turn the last one saved, with nothing written after it until the next
+    // version: only its own save can then have made it durable.
+    const int count = int(std::size(saves));
+    for (int i = 1; i <= count; ++i) saves[(version + i) % count]();
 }
 
 std::optional<int> StoreVersion(const QString& path) {

@@ -16,8 +16,8 @@ struct SavedFiles {
     explicit SavedFiles(const QString& folder);
 };
 
-// Saves version v (1 or more) of each file, through the program's own saving code, in the
-// order store, Top 5 file, settings.
+// Saves version v (1 or more) of each file through the program's own saving code; the
+// order of the three files turns with every version.
 class VersionWriter {
   public:
     explicit VersionWriter(const SavedFiles& files);

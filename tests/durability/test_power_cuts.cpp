@@ -87,11 +87,11 @@ QString TargetOn(const CutDisk& disk) {
     return disk.root() + "/copy/target.bin";
 }
 
-// The target of a new copy: nothing of an earlier round is left in its folder.
-QString FreshTarget(const CutDisk& disk) {
-    QDir(disk.root() + "/copy").removeRecursively();
-    QDir().mkpath(disk.root() + "/copy");
-    return TargetOn(disk);
+// Removes the target and its partial file. Done only while the power stays on, so that
+// the next round's cut cannot bring back a file of this round.
+void RemoveTarget(const CutDisk& disk) {
+    QFile::remove(TargetOn(disk));
+    QFile::remove(TargetOn(disk) + ".pt");
 }
 
 int LastSaved(const QStringList& lines, int previous) {
@@ -145,6 +145,7 @@ void TestPowerCuts::initTestCase() {
         CutDisk disk(image_, Work("format"), 1, true);
         if (!disk.error().isEmpty())
             QSKIP(qPrintable("the machine refuses the power-cut disk: " + disk.error()));
+        QVERIFY(QDir().mkpath(disk.root() + "/copy"));
         QCOMPARE(disk.Shutdown(), QString());
     }
     sourceBytes_ = PatternBytes(kSourceBytes, 7);
@@ -159,7 +160,8 @@ void TestPowerCuts::initTestCase() {
 void TestPowerCuts::CopyToEnd(qint32 blockSize, QStringList* lines, qint64* elapsedMs) {
     CutDisk disk(image_, Work("copy-to-end"), random_.generate(), false);
     QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
-    const QString target = FreshTarget(disk);
+    RemoveTarget(disk);  // whatever a failed round left
+    const QString target = TargetOn(disk);
     QElapsedTimer clock;
     clock.start();
     QProcess driver;
@@ -172,6 +174,7 @@ void TestPowerCuts::CopyToEnd(qint32 blockSize, QStringList* lines, qint64* elap
     QVERIFY2(driver.exitCode() == 0, qPrintable(lines->join(" | ")));
     QVERIFY2(ReadTestFile(target) == sourceBytes_, "the target differs from the source");
     QVERIFY(!QFileInfo::exists(target + ".pt"));
+    RemoveTarget(disk);
     QCOMPARE(disk.Shutdown(), QString());
 }
 
@@ -202,9 +205,9 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
     {
         CutDisk disk(image_, work + "/before", random_.generate(), false);
         QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QVERIFY(!QFileInfo::exists(TargetOn(disk)) && !QFileInfo::exists(TargetOn(disk) + ".pt"));
         QProcess driver;
-        StartDriver(driver,
-                    {"copy", source_, FreshTarget(disk), QString::number(blockSize), store_});
+        StartDriver(driver, {"copy", source_, TargetOn(disk), QString::number(blockSize), store_});
         endedBeforeCut = driver.waitForFinished(int(cutAtMs));
         disk.CutPower();
         KillDriver(driver);
@@ -241,6 +244,7 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
     QVERIFY2(!lines.isEmpty() && lines.last() == kCopied, qPrintable(what));
     QVERIFY2(copied.size() == sourceBytes_.size(), qPrintable("target size differs: " + what));
     QVERIFY2(copied == sourceBytes_, qPrintable("the target differs from the source: " + what));
+    RemoveTarget(disk);
     QCOMPARE(disk.Shutdown(), QString());
 }
 
