@@ -29,6 +29,7 @@ std::int32_t LowWord(qint64 offset) {
 
 std::optional<QByteArray> ReadOpenFile(platform::Handle& file) {
     QByteArray bytes;
+    bytes.reserve(std::max<qint64>(0, platform::SizeOfHandle(file)) + kChunk);
     qint64 at = 0;
     for (;;) {
         bytes.resize(at + kChunk);
