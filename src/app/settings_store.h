@@ -6,7 +6,10 @@
 
 // The per-user settings: application "Fmx", section "Russian", one text value per key,
 // kept in $XDG_CONFIG_HOME/Fmx.ini (else ~/.config/Fmx.ini). Every write reaches the file
-// at once; Qt writes it through a temporary file, so it is never left half written.
+// at once and replaces it whole (data_file.h), so that a crash or a power cut leaves the
+// old or the new file, and a write that returned survives a power cut. A pipe, socket or
+// device at the name is never opened: every key reads as its default, and writes leave it
+// alone.
 class SettingsStore {
   public:
     SettingsStore();  // the user's file

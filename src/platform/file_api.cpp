@@ -235,6 +235,17 @@ int Flush(Handle& h) {
     return fdatasync(h.fd) == 0 ? kErrNone : ErrorFromErrno(errno);
 }
 
+int FlushFolder(const QString& path) {
+    const QByteArray name = Native(path);
+    if (name.isEmpty()) return kErrPathNotFound;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrorFromErrno(errno);
+    // A file system that cannot flush a folder (EINVAL) has nothing there to flush.
+    const int error = (fsync(fd) == 0 || errno == EINVAL) ? kErrNone : ErrorFromErrno(errno);
+    ::close(fd);
+    return error;
+}
+
 std::int64_t SizeOfHandle(const Handle& h) {
     struct stat st;
     if (h.fd < 0 || fstat(h.fd, &st) != 0) return -1;

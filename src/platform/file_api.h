@@ -83,6 +83,9 @@ void Seek(Handle& h, std::int64_t offset);
 int SetEndOfFile(Handle& h);
 // Writes the file's data so far to the device before returning (FlushFileBuffers).
 int Flush(Handle& h);
+// Writes the folder's entries to the device before returning, so that a file created in
+// it or renamed into it is still there after a power cut; 0 or the error number.
+int FlushFolder(const QString& path);
 
 // Size of an open file; -1 when it cannot be read.
 std::int64_t SizeOfHandle(const Handle& h);

@@ -1,5 +1,6 @@
 #include "program_start.h"
 
+#include "app/data_file.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
 #include "shell/send_to.h"
@@ -16,6 +17,10 @@ AppContext StartContext(const QString& programFolder, const SettingsStore& setti
 }
 
 void LoadJobsAndSetUp(AppContext& context, PendingJobStore& store, SettingsStore& settings) {
+    // A save that was killed half way leaves its temporary file beside the file it saved.
+    for (const QString& path :
+         {context.PendingStorePath, context.TopFilePath, settings.Path(), SendToEntryPath()})
+        RemoveStaleSaveFiles(path);
     store.LoadPendingJobs();
     if (context.AppPathSetting.isEmpty()) FirstRunSetup(context, store, settings);
 }

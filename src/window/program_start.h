@@ -13,7 +13,8 @@ inline constexpr auto kExeFileName = "ferrymax";
 // programFolder, and the "App" setting as it was read.
 AppContext StartContext(const QString& programFolder, const SettingsStore& settings);
 
-// The pending jobs are loaded; on a first run (empty "App" setting) FirstRunSetup follows.
+// Temporary files that killed saves left beside the program's own files are removed, the
+// pending jobs are loaded; on a first run (empty "App" setting) FirstRunSetup follows.
 void LoadJobsAndSetUp(AppContext& context, PendingJobStore& store, SettingsStore& settings);
 
 // The one-time set-up of a first run: the store file is written (so that it exists from

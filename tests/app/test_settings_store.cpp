@@ -11,6 +11,7 @@ class TestSettingsStore : public QObject {
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void garbageLinesDoNotHideOtherKeys();
+    void everyWriteIsReadBack();
 };
 
 void TestSettingsStore::fileLiesInTheConfigFolder() {
@@ -73,6 +74,22 @@ void TestSettingsStore::garbageLinesDoNotHideOtherKeys() {
     store.Write("BSize", "4096");
     QCOMPARE(SettingsStore().Read("BSize", "0"), QString("4096"));
     QCOMPARE(SettingsStore().Read("Top1", "0"), QString("123"));
+}
+
+// Writes in quick succession, each of the same length: every one must be read back, also
+// when the file is replaced again within the same millisecond. A memory file system (where
+// there is one) replaces a file in microseconds.
+void TestSettingsStore::everyWriteIsReadBack() {
+    TestEnv env;
+    QTemporaryDir memory(QFileInfo("/dev/shm").isDir() ? "/dev/shm/fm-settings-XXXXXX"
+                                                       : env.root() + "/settings-XXXXXX");
+    QVERIFY(memory.isValid());
+    SettingsStore store(memory.path() + "/Fmx.ini");
+    for (int i = 0; i < 200; ++i) {
+        const QString value = QString::number(i % 10);
+        store.Write("DA", value);
+        QCOMPARE(store.Read("DA", "none"), value);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

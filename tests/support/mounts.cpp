@@ -7,19 +7,19 @@
 
 #include <signal.h>
 
-namespace {
-
-// Runs a system tool; "" when it succeeded, else what went wrong.
-QString RunTool(const QString& program, const QStringList& arguments) {
+QString RunTool(const QString& program, const QStringList& arguments, QString* output) {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(30000)) return program + " did not run: " + tool.errorString();
+    if (!tool.waitForFinished(30000)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        return program + " did not run: " + tool.errorString();
+    }
+    if (output) *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
     if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0) return QString();
     return program + " " + arguments.join(' ') +
            " failed: " + QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
 }
-
-}  // namespace
 
 bool IsMountPoint(const QString& folder) {
     QFile mounts("/proc/self/mounts");
@@ -46,6 +46,33 @@ TmpfsMount::~TmpfsMount() {
     if (mounted_) RunTool("umount", {folder_});
 }
 
+QString StartFuseServer(QProcess& server, const QString& program, const QStringList& arguments,
+                        const QString& folder) {
+    if (!QFileInfo::exists("/dev/fuse")) return "/dev/fuse is missing";
+    QDir().mkpath(folder);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(program, arguments + QStringList{"-f"});
+    const QDeadlineTimer deadline(10000);
+    bool ended = !server.waitForStarted(5000);
+    while (!ended && !deadline.hasExpired()) {
+        if (IsMountPoint(folder)) return QString();
+        ended = server.waitForFinished(20);
+    }
+    server.kill();
+    server.waitForFinished(5000);
+    return "mounting " + QFileInfo(program).fileName() +
+           " was refused: " + QString::fromLocal8Bit(server.readAll()).trimmed();
+}
+
+void StopFuseServer(QProcess& server, const QString& folder) {
+    if (IsMountPoint(folder) && !RunTool("fusermount3", {"-u", folder}).isEmpty())
+        RunTool("fusermount3", {"-u", "-z", folder});
+    if (server.state() != QProcess::NotRunning && !server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+}
+
 FaultFsMount::FaultFsMount(const QString& backing, const QString& folder, const QStringList& faults)
     : folder_(folder) {
     const QString program = QStringLiteral(FM_FAULTFS_PROGRAM);
@@ -53,26 +80,8 @@ FaultFsMount::FaultFsMount(const QString& backing, const QString& folder, const 
         error_ = "the fault file system was not built (libfuse3 not found)";
         return;
     }
-    if (!QFileInfo::exists("/dev/fuse")) {
-        error_ = "/dev/fuse is missing";
-        return;
-    }
-    QDir().mkpath(folder);
-    server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(program, QStringList{backing, folder} + faults + QStringList{"-f"});
-    const QDeadlineTimer deadline(10000);
-    bool ended = !server_.waitForStarted(5000);
-    while (!ended && !deadline.hasExpired()) {
-        if (IsMountPoint(folder)) {
-            mounted_ = true;
-            return;
-        }
-        ended = server_.waitForFinished(20);
-    }
-    server_.kill();
-    server_.waitForFinished(5000);
-    error_ = "mounting the fault file system was refused: " +
-             QString::fromLocal8Bit(server_.readAll()).trimmed();
+    error_ = StartFuseServer(server_, program, QStringList{backing, folder} + faults, folder);
+    mounted_ = error_.isEmpty();
 }
 
 bool FaultFsMount::Heal() {
@@ -89,9 +98,5 @@ bool FaultFsMount::Heal() {
 }
 
 FaultFsMount::~FaultFsMount() {
-    if (mounted_) RunTool("fusermount3", {"-u", folder_});
-    if (server_.state() != QProcess::NotRunning && !server_.waitForFinished(5000)) {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
+    StopFuseServer(server_, folder_);
 }

@@ -53,3 +53,14 @@ class FaultFsMount : public TestMount {
 
 // True when folder is the mount point of a mounted file system.
 bool IsMountPoint(const QString& folder);
+
+// Runs a system tool (at most 30 s); "" when it succeeded, else what went wrong. Its
+// standard output goes to *output when that is given.
+QString RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr);
+
+// Starts a FUSE server program (arguments without the foreground option, which is added)
+// and waits until its file system is mounted at folder; "" when it is, else why not.
+QString StartFuseServer(QProcess& server, const QString& program, const QStringList& arguments,
+                        const QString& folder);
+// Unmounts the server's file system (lazily when it is busy) and waits for the server to end.
+void StopFuseServer(QProcess& server, const QString& folder);

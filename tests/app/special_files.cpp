@@ -1,0 +1,103 @@
+#include "special_files.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kHangLimit = std::chrono::seconds(10);
+
+QString MakeSocket(const QByteArray& name) {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path) return "the socket path is too long";
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);  // the socket file stays
+    return bound ? QString() : QString("no socket: ") + std::strerror(errno);
+}
+
+}  // namespace
+
+QString MakeSpecialFile(SpecialKind kind, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+        case SpecialKind::Pipe:
+            return ::mkfifo(name.constData(), 0600) == 0 ? QString() : "no pipe";
+        case SpecialKind::Socket:
+            return MakeSocket(name);
+        case SpecialKind::Device:
+            // The null device: whatever a faulty program did with it would do no harm.
+            return ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0
+                       ? QString()
+                       : "making a device needs root";
+        case SpecialKind::Folder:
+            return QDir().mkpath(path) ? QString() : "no folder";
+        case SpecialKind::LinkToPipe: {
+            const QString pipe = path + "-pipe";
+            if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0) return "no pipe";
+            return QFile::link(pipe, path) ? QString() : "no link";
+        }
+    }
+    return "unknown kind";
+}
+
+bool IsSpecialFile(SpecialKind kind, const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    switch (kind) {
+        case SpecialKind::Pipe:
+            return S_ISFIFO(st.st_mode);
+        case SpecialKind::Socket:
+            return S_ISSOCK(st.st_mode);
+        case SpecialKind::Device:
+            return S_ISCHR(st.st_mode);
+        case SpecialKind::Folder:
+            return S_ISDIR(st.st_mode);
+        case SpecialKind::LinkToPipe:
+            return S_ISLNK(st.st_mode) && IsSpecialFile(SpecialKind::Pipe, path + "-pipe");
+    }
+    return false;
+}
+
+struct HangGuard::State {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
+};
+
+HangGuard::HangGuard(const char* step) : state_(std::make_unique<State>()) {
+    state_->watcher = std::thread([state = state_.get(), step] {
+        std::unique_lock<std::mutex> hold(state->lock);
+        if (state->finished.wait_for(hold, kHangLimit, [state] { return state->done; })) return;
+        std::fprintf(stderr, "FAIL!  : %s did not return: it blocks\n", step);
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+}
+
+HangGuard::~HangGuard() {
+    {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        state_->done = true;
+    }
+    state_->finished.notify_one();
+    state_->watcher.join();
+}

@@ -1,0 +1,299 @@
+// Power cuts while the program writes: a copy cut at a random moment and then resumed
+// gives a target equal to its source byte for byte, and each of the program's own files
+// holds its old or its new version after a cut, never an empty or short one.
+//
+// The disk is real ext4 on a loop device over a FUSE layer that keeps acknowledged writes in
+// a volatile cache until a flush, as a disk's write cache does, and loses them at the cut;
+// mounting the file system again replays its journal.
+
+#include "cut_disk.h"
+#include "mounts.h"
+#include "saved_versions.h"
+#include "test_env.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <unistd.h>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kSourceBytes = 48ll << 20;
+constexpr qint64 kImageBytes = 192ll << 20;
+constexpr int kCopyCuts = 4;
+constexpr int kSaveCuts = 4;
+constexpr int kDriverTimeoutMs = 120000;
+constexpr auto kCopied = "Файл скопирован!";
+
+QString DriverProgram() {
+    return QStringLiteral(FM_POWER_CUT_DRIVER);
+}
+
+// Starts the driver with these arguments; its output is read as lines.
+void StartDriver(QProcess& driver, const QStringList& arguments) {
+    driver.setProcessChannelMode(QProcess::SeparateChannels);
+    driver.start(DriverProgram(), arguments);
+    QVERIFY2(driver.waitForStarted(10000), qPrintable(driver.errorString()));
+}
+
+// Ends the driver at once, as the power cut ends the program.
+void KillDriver(QProcess& driver) {
+    if (driver.state() != QProcess::NotRunning) {
+        driver.kill();
+        driver.waitForFinished(10000);
+    }
+}
+
+// The driver's lines so far.
+QStringList TakeLines(QProcess& driver) {
+    return QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Bytes of the whole blocks below the file's size that differ from the source: what a
+// resume from the file's last whole block would keep wrong.
+qint64 WrongBytesBelowResumePoint(const QByteArray& file, const QByteArray& source,
+                                  qint32 blockSize) {
+    const qint64 whole = (qint64(file.size()) / blockSize) * blockSize;
+    qint64 wrong = 0;
+    for (qint64 i = 0; i < whole; ++i)
+        if (i >= source.size() || file[i] != source[i]) ++wrong;
+    return wrong;
+}
+
+// The one version a saved file may hold after the cut: at least the last one reported
+// saved before the cut, at most the one being saved when the driver was killed.
+QString CheckVersion(const char* what, std::optional<int> found, int lastBeforeCut,
+                     int lastReported) {
+    if (!found)
+        return QString("%1 is neither an old nor a new version (empty, short or damaged)")
+            .arg(what);
+    if (*found < lastBeforeCut || *found > lastReported + 1)
+        return QString("%1 holds version %2; saved before the cut: %3, reported in all: %4")
+            .arg(what)
+            .arg(*found)
+            .arg(lastBeforeCut)
+            .arg(lastReported);
+    return QString();
+}
+
+QString TargetOn(const CutDisk& disk) {
+    return disk.root() + "/copy/target.bin";
+}
+
+// Removes the target and its partial file. Done only while the power stays on, so that
+// the next round's cut cannot bring back a file of this round.
+void RemoveTarget(const CutDisk& disk) {
+    QFile::remove(TargetOn(disk));
+    QFile::remove(TargetOn(disk) + ".pt");
+}
+
+int LastSaved(const QStringList& lines, int previous) {
+    int last = previous;
+    for (const QString& line : lines)
+        if (line.startsWith("saved ")) last = std::max(last, line.mid(6).toInt());
+    return last;
+}
+
+}  // namespace
+
+class TestPowerCuts : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void copyResumesAfterCut_data();
+    void copyResumesAfterCut();
+    void savesAreOldOrNew();
+
+  private:
+    QString Work(const QString& name) const { return env_.makeFolder("work-" + name); }
+    // Copies source to the target on a freshly mounted disk until the end; the driver's
+    // lines, or a failure.
+    void CopyToEnd(qint32 blockSize, QStringList* lines, qint64* elapsedMs);
+    void CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs);
+
+    TestEnv env_;
+    std::unique_ptr<TmpfsMount> imageFolder_;
+    QString image_;
+    QString source_;
+    QByteArray sourceBytes_;
+    QString store_;
+    QRandomGenerator random_;
+};
+
+void TestPowerCuts::initTestCase() {
+    if (geteuid() != 0) QSKIP("power cuts need root for loop devices and mounts");
+    for (const char* tool : {"losetup", "mkfs.ext4", "mount", "umount", "fusermount3"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty() &&
+            QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
+            QSKIP(qPrintable(QString("power cuts need %1, which is not installed").arg(tool)));
+    }
+    // The disk image lies on a tmpfs of its own, so that the flushes the disk passes on
+    // cost little and nothing of it reaches the machine's own disk.
+    imageFolder_ = std::make_unique<TmpfsMount>(env_.makeFolder("image"), "size=256m");
+    if (!imageFolder_->mounted())
+        QSKIP(qPrintable("power cuts need a tmpfs: " + imageFolder_->error()));
+    image_ = env_.root() + "/image/disk.img";
+    QCOMPARE(MakeDiskImage(image_, kImageBytes), QString());
+    {
+        CutDisk disk(image_, Work("format"), 1, true);
+        if (!disk.error().isEmpty())
+            QSKIP(qPrintable("the machine refuses the power-cut disk: " + disk.error()));
+        QVERIFY(QDir().mkpath(disk.root() + "/copy"));
+        QCOMPARE(disk.Shutdown(), QString());
+    }
+    sourceBytes_ = PatternBytes(kSourceBytes, 7);
+    source_ = env_.root() + "/source.bin";
+    WriteTestFile(source_, sourceBytes_);
+    store_ = env_.dataHome() + "transact.fmdspec";
+    const quint64 seed = QRandomGenerator::system()->generate64();
+    random_.seed(seed);
+    qInfo("power cuts with seed %llu", static_cast<unsigned long long>(seed));
+}
+
+void TestPowerCuts::CopyToEnd(qint32 blockSize, QStringList* lines, qint64* elapsedMs) {
+    CutDisk disk(image_, Work("copy-to-end"), random_.generate(), false);
+    QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+    RemoveTarget(disk);  // whatever a failed round left
+    const QString target = TargetOn(disk);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess driver;
+    StartDriver(driver, {"copy", source_, target, QString::number(blockSize), store_});
+    const bool ended = driver.waitForFinished(kDriverTimeoutMs);
+    if (!ended) KillDriver(driver);
+    if (elapsedMs) *elapsedMs = clock.elapsed();
+    *lines = TakeLines(driver);
+    QVERIFY2(ended, "the copy did not end");
+    QVERIFY2(driver.exitCode() == 0, qPrintable(lines->join(" | ")));
+    QVERIFY2(ReadTestFile(target) == sourceBytes_, "the target differs from the source");
+    QVERIFY(!QFileInfo::exists(target + ".pt"));
+    RemoveTarget(disk);
+    QCOMPARE(disk.Shutdown(), QString());
+}
+
+void TestPowerCuts::copyResumesAfterCut_data() {
+    QTest::addColumn<qint32>("blockSize");
+    QTest::newRow("4 KiB blocks") << 4096;
+    QTest::newRow("32 KiB blocks") << 32768;
+}
+
+void TestPowerCuts::copyResumesAfterCut() {
+    QFETCH(qint32, blockSize);
+    // An uncut copy first: it shows that the disk serves a copy whole, and how long a copy
+    // takes, so that the cuts fall inside one.
+    QStringList lines;
+    qint64 copyMs = 0;
+    CopyToEnd(blockSize, &lines, &copyMs);
+    if (QTest::currentTestFailed()) return;
+    for (int cut = 1; cut <= kCopyCuts; ++cut) {
+        CopyCutOnce(blockSize, cut, copyMs);
+        if (QTest::currentTestFailed()) return;
+    }
+}
+
+void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
+    const QString work = Work(QString("copy-%1-%2").arg(blockSize).arg(cut));
+    const qint64 cutAtMs = copyMs / 20 + qint64(random_.bounded(double(copyMs) * 0.9));
+    bool endedBeforeCut = false;
+    {
+        CutDisk disk(image_, work + "/before", random_.generate(), false);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QVERIFY(!QFileInfo::exists(TargetOn(disk)) && !QFileInfo::exists(TargetOn(disk) + ".pt"));
+        QProcess driver;
+        StartDriver(driver, {"copy", source_, TargetOn(disk), QString::number(blockSize), store_});
+        endedBeforeCut = driver.waitForFinished(int(cutAtMs));
+        disk.CutPower();
+        KillDriver(driver);
+        QCOMPARE(disk.Shutdown(), QString());
+    }
+    // The power is back: the journal replays at the mount, and the copy is resumed.
+    CutDisk disk(image_, work + "/after", random_.generate(), false);
+    QVERIFY2(disk.error().isEmpty(), qPrintable("mounting after the cut: " + disk.error()));
+    const QString target = TargetOn(disk);
+    const QByteArray partial = ReadTestFile(target + ".pt");
+    const bool hadTarget = QFileInfo::exists(target);
+    const qint64 wrong = WrongBytesBelowResumePoint(partial, sourceBytes_, blockSize);
+    QProcess driver;
+    StartDriver(driver, {"copy", source_, target, QString::number(blockSize), store_});
+    const bool ended = driver.waitForFinished(kDriverTimeoutMs);
+    if (!ended) KillDriver(driver);
+    const QStringList lines = TakeLines(driver);
+    const QByteArray copied = ReadTestFile(target);
+    const QString what =
+        QString(
+            "%1-byte blocks, cut %2 at %3 ms of a %4 ms copy%5: partial file of %6 bytes "
+            "with %7 wrong bytes below its last whole block%8; resume said: %9")
+            .arg(blockSize)
+            .arg(cut)
+            .arg(cutAtMs)
+            .arg(copyMs)
+            .arg(endedBeforeCut ? " (the copy had ended)" : "")
+            .arg(partial.size())
+            .arg(wrong)
+            .arg(hadTarget ? ", target present" : "")
+            .arg(lines.join(" | "));
+    qInfo("%s", qPrintable(what));
+    QVERIFY2(ended, qPrintable("the resume did not end: " + what));
+    QVERIFY2(!lines.isEmpty() && lines.last() == kCopied, qPrintable(what));
+    QVERIFY2(copied.size() == sourceBytes_.size(), qPrintable("target size differs: " + what));
+    QVERIFY2(copied == sourceBytes_, qPrintable("the target differs from the source: " + what));
+    RemoveTarget(disk);
+    QCOMPARE(disk.Shutdown(), QString());
+}
+
+void TestPowerCuts::savesAreOldOrNew() {
+    for (int cut = 1; cut <= kSaveCuts; ++cut) {
+        const QString work = Work(QString("saves-%1").arg(cut));
+        const QString folder = QString("saves-%1").arg(cut);
+        int lastBeforeCut = 0;
+        int lastReported = 0;
+        {
+            CutDisk disk(image_, work + "/before", random_.generate(), false);
+            QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+            QProcess driver;
+            StartDriver(driver, {"saves", disk.root() + "/" + folder});
+            // The cut comes at a random moment once the first versions are saved.
+            QVERIFY2(driver.waitForReadyRead(kDriverTimeoutMs), "the saves did not start");
+            QStringList lines = TakeLines(driver);
+            const QDeadlineTimer cutTime(100 + random_.bounded(1500));
+            while (!cutTime.hasExpired() && driver.state() == QProcess::Running) {
+                driver.waitForReadyRead(int(std::max<qint64>(1, cutTime.remainingTime())));
+                lines += TakeLines(driver);
+            }
+            lines += TakeLines(driver);
+            lastBeforeCut = LastSaved(lines, 0);
+            disk.CutPower();
+            KillDriver(driver);
+            lastReported = LastSaved(TakeLines(driver), lastBeforeCut);
+            QVERIFY2(lastBeforeCut > 0, qPrintable(lines.join(" | ")));
+            QCOMPARE(disk.Shutdown(), QString());
+        }
+        CutDisk disk(image_, work + "/after", random_.generate(), false);
+        QVERIFY2(disk.error().isEmpty(), qPrintable("mounting after the cut: " + disk.error()));
+        const SavedFiles files(disk.root() + "/" + folder);
+        const std::optional<int> store = StoreVersion(files.storePath);
+        const std::optional<int> top = TopFileVersion(files.topFilePath);
+        const std::optional<int> settings = SettingsVersion(files.settingsPath);
+        qInfo(
+            "saves, cut %d: saved before the cut %d, reported %d; after it the store holds "
+            "%d, top.fmd %d, Fmx.ini %d (-1: neither old nor new)",
+            cut, lastBeforeCut, lastReported, store.value_or(-1), top.value_or(-1),
+            settings.value_or(-1));
+        QString failed = CheckVersion("the store", store, lastBeforeCut, lastReported);
+        if (failed.isEmpty()) failed = CheckVersion("top.fmd", top, lastBeforeCut, lastReported);
+        if (failed.isEmpty())
+            failed = CheckVersion("Fmx.ini", settings, lastBeforeCut, lastReported);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(disk.Shutdown(), QString());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPowerCuts)
+#include "test_power_cuts.moc"
