@@ -1,0 +1,120 @@
+#include "cli_runner.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+constexpr unsigned short kColumns = 100;
+constexpr unsigned short kRows = 30;
+
+}  // namespace
+
+QString CliProgram() {
+    return qEnvironmentVariable("FM_BIN_DIR") + "/ferrymax-cli";
+}
+
+QString WindowProgram() {
+    return qEnvironmentVariable("FM_BIN_DIR") + "/ferrymax";
+}
+
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QString& workDir,
+                      const QStringList& env, int timeoutMs) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : env) {
+        const QString name = pair.section('=', 0, 0);
+        const QString value = pair.section('=', 1);
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    process.closeWriteChannel();
+    ProgramRun run;
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+PtyProgram::~PtyProgram() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+}
+
+bool PtyProgram::Start(const QString& program, const QStringList& args, const QString& workDir) {
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& arg : args) words.push_back(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(workDir);
+
+    struct winsize size = {};
+    size.ws_col = kColumns;
+    size.ws_row = kRows;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+        if (chdir(folder.constData()) == 0) execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid_ > 0;
+}
+
+bool PtyProgram::ReadSome(int timeoutMs) {
+    struct pollfd ready = {master_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) return true;
+    char buffer[4096];
+    const ssize_t count = read(master_, buffer, sizeof buffer);
+    // The terminal's other side closed: every process that had it open has ended.
+    if (count <= 0) return false;
+    output_.append(buffer, count);
+    return true;
+}
+
+bool PtyProgram::WaitForOutput(const QByteArray& text, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!output_.contains(text)) {
+        if (deadline.hasExpired() || !ReadSome(int(qMin<qint64>(deadline.remainingTime(), 100))))
+            return output_.contains(text);
+    }
+    return true;
+}
+
+void PtyProgram::Type(const QByteArray& bytes) {
+    if (write(master_, bytes.constData(), size_t(bytes.size())) != bytes.size()) return;
+}
+
+int PtyProgram::Finish(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && ReadSome(int(qMin<qint64>(deadline.remainingTime(), 100)))) {
+    }
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) return -1;  // the destructor kills it
+        QThread::msleep(10);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
