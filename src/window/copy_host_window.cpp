@@ -126,6 +126,10 @@ void WindowCopyHost::SetMenusEnabled(bool enabled) {
 }
 
 void WindowCopyHost::ShowStopCaption() {
+    // The run starts here: its jobs are the rows ticked now.
+    runJobs_.clear();
+    for (int row = 0; row < w_.jobs_->count(); ++row)
+        if (w_.jobs_->isTicked(row)) runJobs_ << w_.jobs_->refAt(row);
     copyCaption_ = w_.Command1->text();
     w_.Command1->setText("Стоп!");
 }
@@ -174,5 +178,12 @@ bool WindowCopyHost::CloseAfterRun() const {
 }
 
 void WindowCopyHost::EndProgram() {
+    w_.exitStatus = RunLeftAJob() ? 2 : 0;
     w_.close();
+}
+
+bool WindowCopyHost::RunLeftAJob() const {
+    for (const RowRef job : runJobs_)
+        if (w_.jobs_->rowOf(job) >= 0) return true;
+    return false;
 }

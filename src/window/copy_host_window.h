@@ -69,9 +69,14 @@ class WindowCopyHost : public QObject, public CopyHost, public CopyRunHost {
         WindowCopyHost& host_;
     };
 
+    // Whether a job that the run started with is still in the list: a copied file's row
+    // is gone, every other job's row is still there.
+    bool RunLeftAJob() const;
+
     FrmBC& w_;
     TickHost tickHost_;
     SpeedMeter meter_;
     CopyRun run_;
-    QString copyCaption_;  // the Copy button's own caption while it reads "Стоп!"
+    QString copyCaption_;    // the Copy button's own caption while it reads "Стоп!"
+    QList<RowRef> runJobs_;  // the ticked rows when the run started
 };

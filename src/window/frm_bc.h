@@ -83,6 +83,9 @@ class FrmBC : public QMainWindow, public StatusLine {
     // Flags of the load and of the folder commands.
     bool startedFromSendTo = false;
     bool closeAfterRun = false;
+    // The program's exit status when it ends: 2 when it ends by itself after a run that
+    // left one of its jobs uncopied, else 0.
+    int exitStatus = 0;
     bool folderMode = false;
     int folderMenuMode = 0;
     QString directiveFile;   // the directive file named on the command line

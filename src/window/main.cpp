@@ -1,6 +1,7 @@
 // ferrymax: the program start. The context, the pending jobs and a first run's set-up come
 // before any window; then the splash, then the main window, whose closing ends the program.
 
+#include "app/app_context.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_names.h"
@@ -10,9 +11,42 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
+
+constexpr auto kUsage =
+    "Usage: ferrymax [LIST.dl | TARGET.pt | +st FILE...]\n"
+    "The Ferrymax window: files are copied block by block through a partial file, and an\n"
+    "interrupted copy is resumed from its last whole block.\n"
+    "\n"
+    "  LIST.dl      run a directive file (addfile, out, copy=1, closeonexit=1, ...)\n"
+    "  TARGET.pt    bring the pending job of this partial file to the top, ticked\n"
+    "  +st FILE...  add the files as ticked jobs, as the \"Send To\" entry does\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "When the program ends by itself after the copy it started (closeonexit=1, or\n"
+    "Autostart with Autoclose), its exit status is 0 if every ticked job was copied and 2\n"
+    "otherwise. For scripts, cron jobs and terminals use ferrymax-cli (ferrymax-cli --help).\n";
+
+// --help and --version are answered on standard output, before any window and without a
+// display. Only the first argument counts: a file named "--help" is reached as "./--help".
+std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
+    if (argc < 2) return std::nullopt;
+    const QByteArray first(argv[1]);
+    if (first == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::printf("Ferrymax %s\n", VersionText().toUtf8().constData());
+        return 0;
+    }
+    return std::nullopt;
+}
 
 // The arguments after the program's own path, left by QApplication once it has taken its
 // own options. Decoded byte for byte, so that a file name that is no valid UTF-8 still
@@ -26,6 +60,7 @@ QStringList ProgramArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> status = AnswerWithoutWindow(argc, argv)) return *status;
     QApplication app(argc, argv);
     LoadQtTranslations(app);
     // The window may hide itself in the tray; only its unload ends the program.
@@ -45,7 +80,7 @@ int main(int argc, char* argv[]) {
     // Settings and store are written through at every change, so nothing is left to
     // flush: the program ends at once, even in the middle of a copy, and no interrupted
     // step resumes. The partial file and its pending job stay for the next start.
-    window.SetProgramEnd([] { std::_Exit(0); });
+    window.SetProgramEnd([&window] { std::_Exit(window.exitStatus); });
     window.Load(ProgramArguments(argc, argv));
     return app.exec();
 }
