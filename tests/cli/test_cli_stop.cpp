@@ -1,0 +1,74 @@
+// A stop signal during a copy of ferrymax-cli, and the same command again.
+
+#include "cli_fixture.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+class TestCliStop : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void signalStopsAndSameCommandResumes_data();
+    void signalStopsAndSameCommandResumes();
+};
+
+void TestCliStop::initTestCase() {
+    QVERIFY2(QFile::exists(CliProgram()), qPrintable(CliProgram()));
+}
+
+// Two files, the first large and slowed down by the speed limit. The signal comes while the
+// first is copied: it stops at its next block with its partial file (the source's first
+// bytes, nothing else) and its pending job, the second file is not started, and the exit
+// status tells the signal. The same command again resumes the first and copies both
+// exactly. The speed ticks of the run never write the settings.
+void TestCliStop::signalStopsAndSameCommandResumes_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+void TestCliStop::signalStopsAndSameCommandResumes() {
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    CliFixture f;
+    const QByteArray big = PatternBytes(8 << 20, 3);
+    WriteTestFile(f.src + "/большой файл.bin", big);
+    WriteTestFile(f.src + "/small.bin", ContentOf(1));
+    const QStringList args = f.Expand({"--limit=4096", "-b", "32768", "--exists=resume",
+                                       "{src}/большой файл.bin", "{src}/small.bin", "{out}"});
+    const QString target = f.out + "/большой файл.bin";
+
+    QProcess copy;
+    copy.setWorkingDirectory(f.env.root());
+    copy.start(CliProgram(), args);
+    QVERIFY(copy.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target + ".pt").size() > 0, 30000);
+    ::kill(pid_t(copy.processId()), signal);
+    QVERIFY(copy.waitForFinished(30000));
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), exitCode);
+    QVERIFY(copy.readAllStandardError().contains("] Процесс копирования прерван!\n"));
+    const QByteArray partial = ReadTestFile(target + ".pt");
+    QVERIFY(partial.size() > 0 && partial.size() < big.size());
+    QCOMPARE(partial, big.left(partial.size()));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(f.out + "/small.bin"));
+    QCOMPARE(f.PendingSources(), (QStringList{f.src + "/большой файл.bin", f.src + "/small.bin"}));
+
+    const ProgramRun again = RunCli(args, f.env.root());
+    QVERIFY(again.finished);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(again.err.contains("] Докачиваем большой файл.bin\n"));
+    QCOMPARE(ReadTestFile(target), big);
+    QCOMPARE(ReadTestFile(f.out + "/small.bin"), ContentOf(1));
+    QCOMPARE(FilesBelow(f.out), (QStringList{"small.bin", "большой файл.bin"}));
+    QCOMPARE(f.PendingSources(), QStringList{});
+    QVERIFY(!QFile::exists(f.SettingsPath()));
+}
+
+QTEST_GUILESS_MAIN(TestCliStop)
+#include "test_cli_stop.moc"
