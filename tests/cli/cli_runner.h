@@ -46,6 +46,7 @@ class PtyProgram {
     int Finish(int timeoutMs);
     // Everything the program wrote on the terminal so far.
     const QByteArray& output() const { return output_; }
+    pid_t pid() const { return pid_; }
 
   private:
     // Reads what is there within timeoutMs; false at the end of the output.
