@@ -1,12 +1,12 @@
 #!/bin/sh
 # Builds and runs every benchmark; each prints its figures side by side with the
-# reference it is measured against. Usage: bench/run.sh [engine|jobs|shell|speed|run ...]
+# reference it is measured against. Usage: bench/run.sh [engine|jobs|shell|speed|run|cli ...]
 # Every part runs even when an earlier one missed a goal; the exit status is 1 when any did.
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
 export FM_BIN_DIR="$(pwd)/${FM_BUILD_DIR:-build}/bin"
-parts="${*:-engine jobs shell speed run}"
+parts="${*:-engine jobs shell speed run cli}"
 status=0
 for part in $parts; do
   echo "== $part"

@@ -1,8 +1,31 @@
 #!/bin/sh
-# Copies the files that backup.dl names, with nobody at the machine (cron, a systemd timer).
-# Ferrymax is a window program: the offscreen platform lets it run without a display. It
-# ends by itself after the copy because backup.dl holds "closeonexit=1"; when it finds
-# nothing to copy it stays open, so the timeout ends it then (exit status 124).
-# FERRYMAX may name the program, e.g. FERRYMAX=build/bin/ferrymax.
-export QT_QPA_PLATFORM=offscreen
-exec timeout 6h "${FERRYMAX:-ferrymax}" "$(dirname "$0")/backup.dl"
+# Copies the files that backup.dl names, with nobody at the machine (cron, a systemd timer),
+# through ferrymax-cli: no window, no display, no question (a target that exists is handled
+# as backup.dl's setdefaultaction says). The report lines are appended to a log; a run that
+# did not copy every file says so on standard error, which cron mails, and the next run
+# resumes what is left.
+#
+# Usage: nightly-backup.sh [FOLDER]   (FOLDER takes the place of backup.dl's "out" line)
+# FERRYMAX_CLI may name the program; without it the one that scripts/run.sh (or
+# scripts/build.sh) built in this clone is used, else ferrymax-cli on the PATH.
+# FERRYMAX_LOG names the log, ~/ferrymax-backup.log by default.
+here="$(cd "$(dirname "$0")" && pwd)"
+cli="${FERRYMAX_CLI:-}"
+if [ -z "$cli" ]; then
+  if [ -x "$here/../build/bin/ferrymax-cli" ]; then
+    cli="$here/../build/bin/ferrymax-cli"
+  else
+    cli=ferrymax-cli
+  fi
+fi
+log="${FERRYMAX_LOG:-$HOME/ferrymax-backup.log}"
+
+"$cli" -q --log="$log" -l "$here/backup.dl" "$@" </dev/null
+status=$?
+case $status in
+  0) ;;
+  2) echo "nightly-backup: not every file was copied (see $log); the next run resumes them" >&2 ;;
+  1) echo "nightly-backup: ferrymax-cli could not use its command line or backup.dl" >&2 ;;
+  *) echo "nightly-backup: ferrymax-cli was stopped (exit status $status)" >&2 ;;
+esac
+exit $status

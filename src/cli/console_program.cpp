@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -71,9 +72,8 @@ bool HoldsSeparator(const QString& text) {
 }
 
 // Everything the program reads of the user's settings. It reads them from a copy in its
-// private folder, so that the readers that write a default back (the "Game" key) and the
-// speed meter's top-speed record never write the user's settings: those belong to the
-// window.
+// private folder, so that a reader that writes a default back (the "Game" key) never
+// writes the user's settings: those belong to the window.
 SettingsStore PrivateSettings(const QTemporaryDir& folder) {
     if (!folder.isValid()) return SettingsStore(QString());
     const QString copy = folder.filePath("Fmx.ini");
@@ -151,6 +151,9 @@ bool ConsoleProgram::Prepare() {
         return false;
     }
     values_ = ReadSettings(settings_);
+    // The all-time top speed is a record of the window's settings, which this program
+    // never writes: the meter's record is put out of reach, so no speed tick raises it.
+    settings_.Write("Top2", QString::number(std::numeric_limits<qint32>::max()));
     records_.LoadTopSpeed();
     records_.LoadTopFiles();
     store_.LoadPendingJobs();

@@ -14,6 +14,7 @@ class TestCliDirectives : public QObject {
     void directives();
     void unreadableDirectiveFile_data();
     void unreadableDirectiveFile();
+    void exampleNightlyBackup();
 };
 
 namespace {
@@ -212,6 +213,26 @@ void TestCliDirectives::unreadableDirectiveFile() {
              run.err.constData());
     QVERIFY(!QFileInfo::exists(f.out));
     QCOMPARE(f.PendingSources(), QStringList{});
+}
+
+// The example script runs examples/backup.dl (whose files do not exist here) into the
+// folder it is given: exit status 2, the report lines in its log, a word on standard error.
+void TestCliDirectives::exampleNightlyBackup() {
+    CliFixture f;
+    const QString log = f.env.root() + "/backup.log";
+    const ProgramRun run = RunProgram(
+        "/bin/sh", {QStringLiteral(FM_SOURCE_DIR) + "/examples/nightly-backup.sh", f.out},
+        f.env.root(), {"FERRYMAX_CLI=" + CliProgram(), "FERRYMAX_LOG=" + log});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("nightly-backup: not every file was copied"), run.err.constData());
+    const QString text = QString::fromUtf8(ReadTestFile(log));
+    QVERIFY2(text.contains("] Копирование по списку backup.dl\r\n"), qPrintable(text));
+    QVERIFY2(
+        text.contains("] Ошибка чтения данных /home/user/Видео/отпуск 2004.mkv, пропускаем!\r\n"),
+        qPrintable(text));
+    QVERIFY(QFileInfo(f.out).isDir());
+    QCOMPARE(FilesBelow(f.out), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestCliDirectives)
