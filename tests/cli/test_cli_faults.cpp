@@ -1,0 +1,100 @@
+// ferrymax-cli on real faults: a source with unreadable blocks (the fault file system of
+// the tests) and a target disk that fills up (a small tmpfs).
+
+#include "app/settings_store.h"
+#include "cli_fixture.h"
+#include "mounts.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class TestCliFaults : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void unreadableBlock_data();
+    void unreadableBlock();
+    void fullDiskThenResume();
+};
+
+void TestCliFaults::initTestCase() {
+    QVERIFY2(QFile::exists(CliProgram()), qPrintable(CliProgram()));
+}
+
+// Byte 1500 of a 5000-byte source cannot be read; blocks of 512 bytes. With
+// --stop-on-error, or with the window's "Don't ignore errors" set, the copy stops at that
+// block: exit status 2, the partial file holds the two good blocks before it, and the job
+// stays. Otherwise the block is written as zeros and the copy goes on.
+void TestCliFaults::unreadableBlock_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("deeSetting");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("--stop-on-error") << QStringList{"--stop-on-error"} << false << true;
+    QTest::newRow("the setting") << QStringList{} << true << true;
+    QTest::newRow("neither: zeros") << QStringList{} << false << false;
+}
+
+void TestCliFaults::unreadableBlock() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, deeSetting);
+    QFETCH(bool, stops);
+    CliFixture f;
+    const QString backing = f.env.makeFolder("backing");
+    const QString mnt = f.env.makeFolder("mnt");
+    const QByteArray data = PatternBytes(5000, 1);
+    WriteTestFile(backing + "/source.bin", data);
+    FaultFsMount mount(backing, mnt, {"--bad-read=1500-1500"});
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    if (deeSetting) SettingsStore(f.SettingsPath()).Write("DEE", "True");
+
+    const ProgramRun run = f.Run(options + QStringList{mnt + "/source.bin", "{out}"});
+    QVERIFY(run.finished);
+    const QString target = f.out + "/source.bin";
+    if (stops) {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("] Break: error read block 1025\n"), run.err.constData());
+        QCOMPARE(ReadTestFile(target + ".pt"), data.left(1024));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(f.PendingSources(), QStringList{mnt + "/source.bin"});
+    } else {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadTestFile(target), data.left(1024) + QByteArray(512, '\0') + data.mid(1536));
+        QCOMPARE(f.PendingSources(), QStringList{});
+    }
+}
+
+// The target disk fills up during the second of two files: exit status 2, its partial file
+// and job stay, the first file is complete. With room made, the same command resumes it.
+void TestCliFaults::fullDiskThenResume() {
+    CliFixture f;
+    QVERIFY(QDir().mkpath(f.out));
+    TmpfsMount disk(f.out, "size=512k");
+    if (!disk.mounted()) QSKIP(qPrintable(disk.error()));
+    const QByteArray small = PatternBytes(100 * 1024, 5);
+    const QByteArray large = PatternBytes(1 << 20, 6);
+    WriteTestFile(f.src + "/small.bin", small);
+    WriteTestFile(f.src + "/large.bin", large);
+    const QStringList args{"--exists=resume", "-b",   "4096", "{src}/small.bin",
+                           "{src}/large.bin", "{out}"};
+
+    const ProgramRun full = f.Run(args);
+    QVERIFY(full.finished);
+    QCOMPARE(full.exitCode, 2);
+    QCOMPARE(ReadTestFile(f.out + "/small.bin"), small);
+    QVERIFY(!QFile::exists(f.out + "/large.bin"));
+    const QByteArray partial = ReadTestFile(f.out + "/large.bin.pt");
+    QCOMPARE(partial, large.left(partial.size()));
+    QCOMPARE(f.PendingSources(), QStringList{f.src + "/large.bin"});
+
+    QCOMPARE(disk.Remount("size=4m"), QString());
+    const ProgramRun again = f.Run(args);
+    QVERIFY(again.finished);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(ReadTestFile(f.out + "/large.bin"), large);
+    QCOMPARE(ReadTestFile(f.out + "/small.bin"), small);
+    QCOMPARE(f.PendingSources(), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TestCliFaults)
+#include "test_cli_faults.moc"
