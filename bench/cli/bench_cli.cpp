@@ -11,6 +11,7 @@
 // Usage: bench_cli FOLDER PROGRAM [pairs, 9 by default] [MiB, 1024 by default]
 
 #include "app/options.h"
+#include "copy_bench.h"
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
 #include "jobs/pending_job_store.h"
@@ -47,27 +48,13 @@ struct Bench {
         failed = true;
     }
 
-    bool MakeSource(qint64 bytes) {
-        QFile file(source);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 131 + i / 4096);
-        for (qint64 written = 0; written < bytes; written += chunk.size())
-            if (file.write(chunk.constData(), qMin<qint64>(chunk.size(), bytes - written)) < 0)
-                return false;
-        return true;
-    }
-
     // Before every timed case: no target left, nothing of an earlier case still waiting
     // to be written, the source in the page cache.
     void Clean() {
         QFile::remove(Target());
         QFile::remove(Target() + ".pt");
         QProcess::execute("sync", {});
-        QFile in(source);
-        if (in.open(QIODevice::ReadOnly))
-            while (!in.read(1 << 20).isEmpty()) {
-            }
+        WarmUp(source);
     }
 
     // The copy's job is pending, as it is when a run starts a file, so that the copy alone
@@ -145,7 +132,7 @@ int main(int argc, char* argv[]) {
     bench.out = bench.folder + "/out";
     QDir().mkpath(bench.out);
     UsePrivateHome(bench.folder);
-    if (!bench.MakeSource(mib << 20)) {
+    if (!MakeSource(bench.source, mib << 20)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(bench.source));
         return 2;
     }
@@ -183,12 +170,12 @@ int main(int argc, char* argv[]) {
     const double median = ratios[ratios.size() / 2];
     const double bestAlone = *std::min_element(alone.begin(), alone.end());
     const double bestProgram = *std::min_element(program.begin(), program.end());
-    const bool ok = median <= kGoal && !bench.failed;
     std::printf(
-        "  best copy alone %7.3f s (%.1f MiB/s), best ferrymax-cli %7.3f s (%.1f MiB/s)"
-        " (%.3f); median ratio of the pairs %.3f (at most %.2f)  %s\n",
+        "  best copy alone %7.3f s (%.1f MiB/s), best ferrymax-cli %7.3f s (%.1f MiB/s),"
+        " ratio of the best %.3f\n",
         bestAlone, double(mib) / bestAlone, bestProgram, double(mib) / bestProgram,
-        bestProgram / bestAlone, median, kGoal, ok ? "ok" : "MISSED");
+        bestProgram / bestAlone);
+    const bool met = Goal("ferrymax-cli / copy alone, median of the pairs", median, kGoal, false);
     if (bench.failed) std::printf("  a copy failed: the figures above do not count\n");
-    return ok ? 0 : 1;
+    return met && !bench.failed ? 0 : 1;
 }
