@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -16,6 +17,35 @@ namespace {
 
 constexpr unsigned short kColumns = 100;
 constexpr unsigned short kRows = 30;
+
+// The program and its arguments as exec takes them; the words must outlive the pointers.
+std::vector<char*> ArgumentVector(std::vector<QByteArray>& words) {
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+std::vector<QByteArray> Words(const QString& program, const QStringList& args) {
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& arg : args) words.push_back(QFile::encodeName(arg));
+    return words;
+}
+
+// Waits for the child until the deadline; its exit status, -1 for a signal or the time
+// running out (the child is killed then).
+int WaitForChild(pid_t pid, const QDeadlineTimer& deadline) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace
 
@@ -63,12 +93,33 @@ PtyProgram::~PtyProgram() {
     if (master_ >= 0) close(master_);
 }
 
+int RunWithClosedErrorPipe(const QString& program, const QStringList& args, const QString& workDir,
+                           int timeoutMs) {
+    std::vector<QByteArray> words = Words(program, args);
+    std::vector<char*> argv = ArgumentVector(words);
+    const QByteArray folder = QFile::encodeName(workDir);
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    close(ends[0]);
+    const QDeadlineTimer deadline(timeoutMs);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+        // The test process may ignore SIGPIPE; the program must meet the default.
+        signal(SIGPIPE, SIG_DFL);
+        if (chdir(folder.constData()) == 0) execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    return pid > 0 ? WaitForChild(pid, deadline) : -1;
+}
+
 bool PtyProgram::Start(const QString& program, const QStringList& args, const QString& workDir) {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString& arg : args) words.push_back(QFile::encodeName(arg));
-    std::vector<char*> argv;
-    for (QByteArray& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<QByteArray> words = Words(program, args);
+    std::vector<char*> argv = ArgumentVector(words);
     const QByteArray folder = QFile::encodeName(workDir);
 
     struct winsize size = {};
@@ -110,11 +161,7 @@ int PtyProgram::Finish(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired() && ReadSome(int(qMin<qint64>(deadline.remainingTime(), 100)))) {
     }
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (deadline.hasExpired()) return -1;  // the destructor kills it
-        QThread::msleep(10);
-    }
+    const int status = WaitForChild(pid_, deadline);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }

@@ -26,6 +26,12 @@ inline ProgramRun RunCli(const QStringList& args, const QString& workDir,
     return RunProgram(CliProgram(), args, workDir, env);
 }
 
+// Runs a program whose standard error is a pipe that nobody reads any more (its reading end
+// was closed before the program started), with standard input and output on /dev/null.
+// Its exit status; -1 when it ended by a signal, or did not end in time (it is killed).
+int RunWithClosedErrorPipe(const QString& program, const QStringList& args, const QString& workDir,
+                           int timeoutMs = 60000);
+
 // A program on a pseudo-terminal of 100 columns: its standard input, output and error are
 // the terminal, as in a terminal window. Every wait has a time limit, and a program still
 // running at the end is killed.

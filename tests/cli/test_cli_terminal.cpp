@@ -19,6 +19,7 @@ class TestCliTerminal : public QObject {
     void question_data();
     void question();
     void stopDuringQuestion();
+    void reportToAReaderThatWentAway();
     void progressLineText_data();
     void progressLineText();
     void linksNoWindowLibraries();
@@ -149,6 +150,19 @@ void TestCliTerminal::stopDuringQuestion() {
     QCOMPARE(program.Finish(kTimeoutMs), 130);
     QCOMPARE(ReadTestFile(f.out + "/a.bin"), QByteArray("older"));
     QVERIFY(!QFile::exists(f.out + "/a.bin.pt"));
+}
+
+// Standard error is a pipe whose reader went away (a log reader that ended, a closed
+// session): the report lines cannot be written, and the copy still goes on to its end.
+void TestCliTerminal::reportToAReaderThatWentAway() {
+    CliFixture f;
+    const QByteArray source = PatternBytes(300000, 8);
+    WriteTestFile(f.src + "/a.bin", source);
+    QCOMPARE(RunWithClosedErrorPipe(CliProgram(), f.Expand({"{src}/a.bin", "{out}"}), f.env.root()),
+             0);
+    QCOMPARE(ReadTestFile(f.out + "/a.bin"), source);
+    QVERIFY(!QFile::exists(f.out + "/a.bin.pt"));
+    QCOMPARE(f.PendingSources(), QStringList{});
 }
 
 void TestCliTerminal::progressLineText_data() {
