@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/options.h"
+#include "app/path_helpers.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/status_log.h"
@@ -39,12 +40,6 @@ void WriteOut(const QString& text) {
     std::fflush(stdout);
 }
 
-void WriteErr(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
 // A name from the command line or a directive file as a full path. Jobs are shared with
 // the window through the pending-job store, so they name their files in full.
 QString FullPath(const QString& name) {
@@ -55,10 +50,15 @@ QString Quoted(const QString& name) {
     return "'" + PrintableText(name) + "'";
 }
 
-// The existing folder's real path, or the path as it is while it does not exist yet.
+// The path with every link and "." or ".." resolved; the levels that do not exist yet are
+// added as they are to the real path of the deepest level that does.
 QString RealPath(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    const QString parent = info.absolutePath();
+    if (parent == path) return path;
+    return WithTrailingSlash(RealPath(parent)) + info.fileName();
 }
 
 bool IsWithin(const QString& path, const QString& folder) {
@@ -297,8 +297,9 @@ int ConsoleProgram::ExitStatus(const QList<RowRef>& jobs) const {
 int RunConsoleProgram(const QStringList& arguments) {
     const ParsedArguments parsed = ParseArguments(arguments);
     if (!parsed.error.isEmpty()) {
-        WriteErr(QString(kProgramName) + ": " + PrintableText(parsed.error) + "\n" + UsageText() +
-                 "Try 'ferrymax-cli --help' for more.\n");
+        ConsoleOutput(false, false)
+            .Error(PrintableText(parsed.error) + "\n" + UsageText() +
+                   "Try 'ferrymax-cli --help' for more.");
         return kExitUnusable;
     }
     switch (parsed.request.mode) {

@@ -242,6 +242,8 @@ void TestCliCopy::unusableCommandLine_data() {
         << false;
     QTest::newRow("-r into the folder itself")
         << QStringList{"-r", "{src}", "{src}/backup"} << "into itself" << false;
+    QTest::newRow("-r into the folder itself, through a link, deeper")
+        << QStringList{"-r", "{root}/link", "{src}/new/backup"} << "into itself" << false;
     QTest::newRow("a log that cannot be opened")
         << QStringList{"--log={root}/no/such/folder/log", "{src}/a.bin", "{out}"}
         << "cannot open the log file" << false;
@@ -255,6 +257,7 @@ void TestCliCopy::unusableCommandLine() {
     WriteTestFile(f.src + "/a.bin", ContentOf(0));
     WriteTestFile(f.src + "/b.bin", ContentOf(1));
     WriteTestFile(f.src + "/list.dl", f.Expand("addfile {src}/a.bin\n").toUtf8());
+    QVERIFY(QFile::link(f.src, f.env.root() + "/link"));
 
     const ProgramRun run = f.Run(args);
     QVERIFY(run.finished);
