@@ -97,6 +97,7 @@ class ConsoleProgram {
     void AddSource(const QString& path);
     void ScanFolder(const QString& path);
     void Refuse(const QString& text);
+    void CheckListRoom();
     void ConfigureCopy(const QString& directiveBlockSize);
     int CopyJobs();
     int ExitStatus(const QList<RowRef>& jobs) const;
@@ -168,6 +169,7 @@ int ConsoleProgram::CopySources() {
         const StoreBatch batch(store_);
         for (const QString& source : request_.sources) AddSource(FullPath(source));
     }
+    CheckListRoom();
     ConfigureCopy(QString());
     return CopyJobs();
 }
@@ -189,6 +191,7 @@ int ConsoleProgram::RunDirectiveFile() {
     jobs_.listPrefilled = store_.jobCount() >= 1;
     LoadRequests requests;
     DirectiveReader(host_, jobs_, store_, requests).ParseFile(list);
+    CheckListRoom();
     if (requests.BreakOn && jobs_.listPrefilled) {
         output_.Error(
             "pending jobs exist and the directive file stops then "
@@ -251,6 +254,15 @@ void ConsoleProgram::ScanFolder(const QString& path) {
         Refuse(text.left(text.lastIndexOf(separator)));
         jobs_.removeRowAt(row);
     }
+}
+
+void ConsoleProgram::CheckListRoom() {
+    // Rows are numbered in 16 bits: a full list takes no more rows, and says nothing. The
+    // files it did not take must not look copied.
+    if (jobs_.count() <= JobList::kAddLimit) return;
+    output_.Error("the job list holds about " + QString::number(JobList::kAddLimit) +
+                  " files, and it is full: files beyond that are not copied in this run");
+    ++refused_;
 }
 
 void ConsoleProgram::Refuse(const QString& path) {

@@ -3,11 +3,13 @@
 
 #include "app/settings_store.h"
 #include "cli_fixture.h"
+#include "jobs/job_list.h"
 #include "mounts.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 class TestCliFaults : public QObject {
     Q_OBJECT
@@ -16,6 +18,7 @@ class TestCliFaults : public QObject {
     void unreadableBlock_data();
     void unreadableBlock();
     void fullDiskThenResume();
+    void fullJobList();
 };
 
 void TestCliFaults::initTestCase() {
@@ -94,6 +97,37 @@ void TestCliFaults::fullDiskThenResume() {
     QCOMPARE(ReadTestFile(f.out + "/large.bin"), large);
     QCOMPARE(ReadTestFile(f.out + "/small.bin"), small);
     QCOMPARE(f.PendingSources(), QStringList{});
+}
+
+// A tree of more files than the job list holds: the files it could not take are not
+// copied, and the run must not look complete. The files are empty, and they, their copies
+// and the pending-job store are in memory, so that the run stays short.
+void TestCliFaults::fullJobList() {
+    CliFixture f;
+    QVERIFY(QDir().mkpath(f.out));
+    std::vector<std::unique_ptr<TmpfsMount>> memory;
+    for (const QString& folder : {f.src, f.out, f.env.dataHome()}) {
+        memory.push_back(std::make_unique<TmpfsMount>(folder, "size=64m"));
+        if (!memory.back()->mounted()) QSKIP(qPrintable(memory.back()->error()));
+    }
+    constexpr int kFiles = 32800;
+    for (int folder = 0; folder < kFiles / 100; ++folder) {
+        const QString path = f.src + QString("/tree/%1/").arg(folder);
+        QVERIFY(QDir().mkpath(path));
+        for (int file = 0; file < 100; ++file) {
+            QFile empty(path + QString::number(file));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+    }
+
+    const ProgramRun run = f.Run({"-r", "-q", "{src}/tree", "{out}"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("ferrymax-cli: the job list holds about 32760 files, and it is full"),
+             run.err.left(2000).constData());
+    // What the list took was copied; the rest was not.
+    const int copied = int(FilesBelow(f.out).size());
+    QVERIFY2(copied > JobList::kAddLimit && copied < kFiles, qPrintable(QString::number(copied)));
 }
 
 QTEST_GUILESS_MAIN(TestCliFaults)
