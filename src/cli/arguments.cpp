@@ -22,14 +22,14 @@ enum class OptionId {
     Version
 };
 
-struct OptionSpec {
+struct OptionEntry {
     OptionId id;
     char shortName;        // 0: none
     const char* longName;  // nullptr: none
     bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {OptionId::Exists, 0, "exists", true},
     {OptionId::BlockSize, 'b', "block-size", true},
     {OptionId::Limit, 0, "limit", true},
@@ -43,15 +43,15 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Version, 0, "version", false},
 };
 
-const OptionSpec* ShortOption(QChar letter) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.shortName != 0 && letter == QLatin1Char(spec.shortName)) return &spec;
+const OptionEntry* ShortOption(QChar letter) {
+    for (const OptionEntry& option : kOptions)
+        if (option.shortName != 0 && letter == QLatin1Char(option.shortName)) return &option;
     return nullptr;
 }
 
-const OptionSpec* LongOption(const QString& name) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.longName && name == QLatin1String(spec.longName)) return &spec;
+const OptionEntry* LongOption(const QString& name) {
+    for (const OptionEntry& option : kOptions)
+        if (option.longName && name == QLatin1String(option.longName)) return &option;
     return nullptr;
 }
 
@@ -98,38 +98,38 @@ class ArgumentReader {
     bool ReadLong(const QString& arg) {
         const qsizetype equals = arg.indexOf('=');
         const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
-        const OptionSpec* spec = LongOption(name);
-        if (!spec) return Fail("unknown option '" + arg + "'");
+        const OptionEntry* option = LongOption(name);
+        if (!option) return Fail("unknown option '" + arg + "'");
         const QString spelled = "--" + name;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals >= 0) return Fail("option '" + spelled + "' takes no value");
-            return Apply(*spec, QString(), spelled);
+            return Apply(*option, QString(), spelled);
         }
-        if (equals >= 0) return Apply(*spec, arg.mid(equals + 1), spelled);
+        if (equals >= 0) return Apply(*option, arg.mid(equals + 1), spelled);
         if (at_ >= args_.size()) return Fail("option '" + spelled + "' needs a value");
-        return Apply(*spec, args_[at_++], spelled);
+        return Apply(*option, args_[at_++], spelled);
     }
 
     bool ReadShortGroup(const QString& arg) {
         for (qsizetype i = 1; i < arg.size(); ++i) {
-            const OptionSpec* spec = ShortOption(arg[i]);
+            const OptionEntry* option = ShortOption(arg[i]);
             const QString spelled = QStringLiteral("-") + arg[i];
-            if (!spec) return Fail("unknown option '" + spelled + "'");
-            if (!spec->takesValue) {
-                if (!Apply(*spec, QString(), spelled)) return false;
+            if (!option) return Fail("unknown option '" + spelled + "'");
+            if (!option->takesValue) {
+                if (!Apply(*option, QString(), spelled)) return false;
                 continue;
             }
             // The rest of the group is the value, else the next argument.
-            if (i + 1 < arg.size()) return Apply(*spec, arg.mid(i + 1), spelled);
+            if (i + 1 < arg.size()) return Apply(*option, arg.mid(i + 1), spelled);
             if (at_ >= args_.size()) return Fail("option '" + spelled + "' needs a value");
-            return Apply(*spec, args_[at_++], spelled);
+            return Apply(*option, args_[at_++], spelled);
         }
         return true;
     }
 
-    bool Apply(const OptionSpec& spec, const QString& value, const QString& spelled) {
+    bool Apply(const OptionEntry& option, const QString& value, const QString& spelled) {
         CliRequest& r = result_.request;
-        switch (spec.id) {
+        switch (option.id) {
             case OptionId::Exists:
                 r.defaultAction = ActionNamed(value);
                 return r.defaultAction ||
