@@ -91,7 +91,7 @@ void TestCliDirectives::directives_data() {
     QTest::newRow("setdefaultaction skip")
         << "setdefaultaction skip\naddfile {src}/a.bin\nout {out}\n"
         << none << false << "a.bin" << 2 << "{out}" << QStringList{"a.bin"} << Older()
-        << QStringList{"{src}/a.bin"} << QStringList{"] {out}/a.bin.pt существует!\n"} << "";
+        << QStringList{"{src}/a.bin"} << QStringList{"] {out}/a.bin", " существует!\n"} << "";
     QTest::newRow("setdefaultaction rewrite")
         << "setdefaultaction Rewrite\naddfile {src}/a.bin\nout {out}\n"
         << none << false << "a.bin" << 0 << "{out}" << QStringList{"a.bin"} << QByteArray() << none

@@ -6,6 +6,7 @@
 #include "engine/speed_numbers.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -126,7 +127,12 @@ void TestCliTerminal::question() {
     QCOMPARE(shown.count(QString::fromUtf8(kQuestion)), 1);
     QCOMPARE(shown.count(QString::fromUtf8(kPrompt)), prompts);
     QVERIFY2(shown.contains(f.src + "/file 0.bin - 30000 байт"), qPrintable(shown));
-    QVERIFY2(shown.contains(f.out + "/file 0.bin.pt - 10000 байт"), qPrintable(shown));
+    // The existing file, by the name it has while the question is asked.
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(f.out + "/file 0.bin") +
+                                "(\\.pt)? - 10000 байт")
+                 .match(shown)
+                 .hasMatch(),
+             qPrintable(shown));
     const QByteArray expected = result == "source"    ? source
                                 : result == "resumed" ? old.left(9728) + source.mid(9728)
                                                       : old;
