@@ -1,11 +1,13 @@
 // ferrymax: the program start. The context, the pending jobs and a first run's set-up come
 // before any window; then the splash, then the main window, whose closing ends the program.
 
+#include "app/install_layout.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_names.h"
 #include "window/frm_bc.h"
 #include "window/frm_spl.h"
+#include "window/language_ru.h"
 #include "window/program_start.h"
 
 #include <QApplication>
@@ -30,6 +32,11 @@ int main(int argc, char* argv[]) {
     LoadQtTranslations(app);
     // The window may hide itself in the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Wayland compositors match the windows to the installed desktop entry by this id.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopAppId));
+    const QStringList arguments = ProgramArguments(argc, argv);
+    // "ferrymax --manual" opens the help page as F1 does, and nothing else.
+    if (arguments == QStringList{"--manual"}) return OpenHelp() ? 0 : 1;
 
     SettingsStore settings;
     AppContext context = StartContext(QCoreApplication::applicationDirPath(), settings);
@@ -46,6 +53,6 @@ int main(int argc, char* argv[]) {
     // flush: the program ends at once, even in the middle of a copy, and no interrupted
     // step resumes. The partial file and its pending job stay for the next start.
     window.SetProgramEnd([] { std::_Exit(0); });
-    window.Load(ProgramArguments(argc, argv));
+    window.Load(arguments);
     return app.exec();
 }
