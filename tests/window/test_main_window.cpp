@@ -832,6 +832,8 @@ void TestMainWindow::helpOpensPage() {
     fakes.AddRecorder("xdg-open", record);
     const QString folder = f.env.makeFolder("started here");
     if (inCurrentFolder) WriteTestFile(folder + "/manual/ru.htm", "<html></html>");
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));  // for the shortcut
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder));
     QTest::keyClick(&w, Qt::Key_F1);
