@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,15 +29,18 @@ QStringList ProgramArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // "ferrymax --manual" opens the help page as F1 does, and nothing else. It needs no
+    // window, so it works without a display too.
+    if (argc == 2 && std::strcmp(argv[1], "--manual") == 0) {
+        QCoreApplication core(argc, argv);
+        return OpenHelp() ? 0 : 1;
+    }
     QApplication app(argc, argv);
     LoadQtTranslations(app);
     // The window may hide itself in the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     // Wayland compositors match the windows to the installed desktop entry by this id.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopAppId));
-    const QStringList arguments = ProgramArguments(argc, argv);
-    // "ferrymax --manual" opens the help page as F1 does, and nothing else.
-    if (arguments == QStringList{"--manual"}) return OpenHelp() ? 0 : 1;
 
     SettingsStore settings;
     AppContext context = StartContext(QCoreApplication::applicationDirPath(), settings);
@@ -53,6 +57,6 @@ int main(int argc, char* argv[]) {
     // flush: the program ends at once, even in the middle of a copy, and no interrupted
     // step resumes. The partial file and its pending job stay for the next start.
     window.SetProgramEnd([] { std::_Exit(0); });
-    window.Load(arguments);
+    window.Load(ProgramArguments(argc, argv));
     return app.exec();
 }
