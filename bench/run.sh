@@ -4,7 +4,7 @@
 # Every part runs even when an earlier one missed a goal; the exit status is 1 when any did.
 set -e
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null
+scripts/build.sh -DFERRYMAX_BUILD_BENCHMARKS=ON fm_benchmarks >/dev/null
 export FM_BIN_DIR="$(pwd)/${FM_BUILD_DIR:-build}/bin"
 parts="${*:-engine jobs shell speed run cli}"
 status=0

@@ -1,9 +1,14 @@
 #!/bin/sh
-# Installs what building, testing and benchmarking Ferrymax needs on Debian 12.
+# Installs what building, testing, packaging and benchmarking Ferrymax needs on Debian 12.
 # Idempotent: silent and quick when everything is already present.
 set -e
-packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev
-  libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine gddrescue"
+# Build: compiler, CMake, Qt 6 (and Qt's own Russian texts). Tests: FUSE, Xvfb, fonts,
+# GNU ddrescue, the desktop's validators (desktop-file-utils, appstream) and GLib's
+# launcher (gio, libglib2.0-bin). Package: dpkg-dev (dpkg-shlibdeps) and lintian.
+# Benchmarks: hyperfine.
+packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  libgl1-mesa-dev libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine
+  gddrescue desktop-file-utils appstream libglib2.0-bin dpkg-dev lintian"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

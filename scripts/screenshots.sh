@@ -6,9 +6,7 @@
 # speed_limit, top5, copy_in_progress, about_window, game, game_over).
 set -e
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/build.sh -DFERRYMAX_BUILD_SCREENSHOTS=ON fm_screenshots
 build="${FM_BUILD_DIR:-build}"
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fm_screenshots
 mkdir -p docs/screenshots
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$build/bin/fm_screenshots" docs/screenshots "$@"

@@ -14,41 +14,60 @@ QString EnvFolder(const char* name, const QString& fallbackBelowHome) {
     return QDir::homePath() + "/" + fallbackBelowHome;
 }
 
-QString XdgDataHome() { return EnvFolder("XDG_DATA_HOME", ".local/share"); }
-QString XdgConfigHome() { return EnvFolder("XDG_CONFIG_HOME", ".config"); }
+QString XdgDataHome() {
+    return EnvFolder("XDG_DATA_HOME", ".local/share");
+}
+QString XdgConfigHome() {
+    return EnvFolder("XDG_CONFIG_HOME", ".config");
+}
 
-// A user folder: created when missing, as the shell's create flag asks.
-QString UserFolder(const QString& path) {
+// A user folder: created when missing, as the shell's create flag asks, or only named.
+QString UserFolder(const QString& path, MissingFolder missing) {
     if (path.isEmpty()) return QString();
+    if (missing == MissingFolder::Name) return path;
     QDir().mkpath(path);
     return QFileInfo(path).isDir() ? path : QString();
 }
 
 // A folder of the system: never created, only reported when it exists.
-QString SystemFolder(const QString& path) { return QFileInfo(path).isDir() ? path : QString(); }
+QString SystemFolder(const QString& path) {
+    return QFileInfo(path).isDir() ? path : QString();
+}
 
-QString StandardFolder(QStandardPaths::StandardLocation location) {
+QString StandardFolder(QStandardPaths::StandardLocation location, MissingFolder missing) {
     const QString path = QStandardPaths::writableLocation(location);
     // Qt falls back to the home folder itself when a user directory is not configured;
     // that is no equivalent of the special folder.
     if (path.isEmpty() || QDir(path) == QDir::home()) return QString();
-    return UserFolder(path);
+    return UserFolder(path, missing);
 }
 
-QString RawSpecialFolder(int number) {
+QString RawSpecialFolder(int number, MissingFolder m) {
+    using Std = QStandardPaths;
     switch (number) {
         case 0:
-        case 26: return UserFolder(XdgDataHome());                       // application data
-        case 5: return StandardFolder(QStandardPaths::DocumentsLocation);  // documents
-        case 9: return UserFolder(XdgDataHome() + "/applications");        // Send To entries
-        case 7: return UserFolder(XdgConfigHome() + "/autostart");         // startup
-        case 16: return StandardFolder(QStandardPaths::DesktopLocation);   // desktop
-        case 20: return UserFolder(XdgDataHome() + "/fonts");              // fonts
-        case 22: return SystemFolder("/usr/share/applications");           // common programs
-        case 24: return SystemFolder("/etc/xdg/autostart");                // common startup
-        case 38: return SystemFolder("/opt");                              // program files
-        case 46: return StandardFolder(QStandardPaths::PublicShareLocation);  // shared documents
-        default: return QString();  // no equivalent on Linux (control panel, favourites, ...)
+        case 26:  // application data
+            return UserFolder(XdgDataHome(), m);
+        case 5:  // documents
+            return StandardFolder(Std::DocumentsLocation, m);
+        case 9:  // Send To entries
+            return UserFolder(XdgDataHome() + "/applications", m);
+        case 7:  // startup
+            return UserFolder(XdgConfigHome() + "/autostart", m);
+        case 16:  // desktop
+            return StandardFolder(Std::DesktopLocation, m);
+        case 20:  // fonts
+            return UserFolder(XdgDataHome() + "/fonts", m);
+        case 22:  // common programs
+            return SystemFolder("/usr/share/applications");
+        case 24:  // common startup
+            return SystemFolder("/etc/xdg/autostart");
+        case 38:  // program files
+            return SystemFolder("/opt");
+        case 46:  // shared documents
+            return StandardFolder(Std::PublicShareLocation, m);
+        default:  // no equivalent on Linux (control panel, favourites, ...)
+            return QString();
     }
 }
 
@@ -77,8 +96,8 @@ QString ReplaceText(const QString& find, const QString& replacement, const QStri
     return out + text.mid(from);
 }
 
-QString SpecialFolderPath(int folderNumber) {
-    QString path = RawSpecialFolder(folderNumber);
+QString SpecialFolderPath(int folderNumber, MissingFolder missing) {
+    QString path = RawSpecialFolder(folderNumber, missing);
     const qsizetype nul = path.indexOf(QChar(0));
     if (nul >= 0) path.truncate(nul);
     return path.isEmpty() ? QString() : WithTrailingSlash(path);
@@ -93,7 +112,8 @@ int OpenWithShell(const QString& file, int /*showCommand*/, const QString& param
         if (!info.exists()) return kFileMissing;
         if (info.isFile() && info.isExecutable()) {
             const QStringList args = parameters.isEmpty() ? QStringList() : QStringList{parameters};
-            return QProcess::startDetached(info.absoluteFilePath(), args) ? kOpened : kNoAssociation;
+            return QProcess::startDetached(info.absoluteFilePath(), args) ? kOpened
+                                                                          : kNoAssociation;
         }
     }
     // The desktop's own opener picks the associated program (xdg-open is what Qt's
@@ -101,4 +121,6 @@ int OpenWithShell(const QString& file, int /*showCommand*/, const QString& param
     return QProcess::startDetached("xdg-open", {url.toString()}) ? kOpened : kNoAssociation;
 }
 
-bool EnableCommonControls() { return true; }
+bool EnableCommonControls() {
+    return true;
+}

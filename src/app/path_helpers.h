@@ -11,11 +11,17 @@ QString FileNameOf(const QString& path);
 // replacement, scanning left to right.
 QString ReplaceText(const QString& find, const QString& replacement, const QString& text);
 
+// Whether SpecialFolderPath creates a missing user folder (as the shell's create flag
+// asks) or only names it. The system-folder menu names its folders and creates one only
+// when the user chooses it, so that a start creates nothing the program does not use.
+enum class MissingFolder { Create, Name };
+
 // Folder numbers of the shell's special folders, as the system-folder menu names them.
-// 0 stands for the application-data folder (26). The Linux equivalent of each folder is
-// created when missing (user folders only); a number without one gives "".
-// A non-empty answer ends with "/".
-QString SpecialFolderPath(int folderNumber);
+// 0 stands for the application-data folder (26). Each number gives its Linux equivalent:
+// a user folder (created when missing, unless only named) or a folder of the system (only
+// when it exists, never created); a number without one, or a folder that cannot be
+// created, gives "". A non-empty answer ends with "/".
+QString SpecialFolderPath(int folderNumber, MissingFolder missing = MissingFolder::Create);
 
 // Show commands accepted by OpenWithShell (kept for the callers' sake; a Linux desktop
 // decides the window state of the program it starts).

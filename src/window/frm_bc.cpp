@@ -3,6 +3,7 @@
 #include "app/command_text.h"
 
 #include "app/path_helpers.h"
+#include "app/program_files.h"
 #include "app/settings.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
@@ -322,7 +323,7 @@ void FrmBC::Load(const QStringList& arguments) {
 void FrmBC::FillSystemFolderMenu() {
     static constexpr int kFolderNumbers[14] = {5, 3, 9, 7, 6, 25, 46, 22, 24, 31, 36, 37, 38, 20};
     for (int i = 1; i <= 14; ++i) {
-        const QString path = SpecialFolderPath(kFolderNumbers[i - 1]);
+        const QString path = SpecialFolderPath(kFolderNumbers[i - 1], MissingFolder::Name);
         // The caption shows the path; an "&" in it is a character, not an access key.
         if (!path.isEmpty()) mnuFold[i]->setText(QString(path).replace('&', "&&"));
         mnuFold[i]->setData(path);
@@ -425,10 +426,14 @@ void FrmBC::SaveBlockSizeAsDefault() {
 void FrmBC::ToggleSendToEntry(bool checkedNow) {
     // The click has already flipped the check mark; what counts is the mark before it.
     const bool wasTicked = !checkedNow;
+    const QString program = context_.ProgramFolder + context_.ExeFileName;
+    const QString refusal = SendToRefusal(program);
     if (wasTicked)
         DeleteSendToEntry();
+    else if (!refusal.isEmpty())
+        MessageBox(QMessageBox::Warning, "Ferrymax", refusal);
     else
-        CreateSendToShortcut("Ferrymax", context_.ProgramFolder + context_.ExeFileName);
+        CreateSendToShortcut("Ferrymax", program);
     ShowSendToState();
 }
 
@@ -518,7 +523,8 @@ void FrmBC::ViewReport() {
 
 void FrmBC::CopyPartOfFile() {
     const QString selected = WithTrailingSlash(File1->path()) + File1->selectedFileName();
-    if (OpenWithShell(context_.ProgramFolder + "slicer", kShowDefault, selected) < 32)
+    const QString slicer = HelperProgramPath(context_.ProgramFolder, "slicer");
+    if (OpenWithShell(slicer, kShowDefault, selected) < 32)
         MessageBox(QMessageBox::Critical, "Error", "Module Slicer not found");
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -54,8 +55,14 @@ class ClickWatcher : public QObject {
 void FrmBC::BindNavigation() {
     connect(mnuCD, &QAction::triggered, this, &FrmBC::ChangeDirectory);
     for (QAction* item : mnuFold)
-        connect(item, &QAction::triggered, this,
-                [this, item] { OpenSystemFolder(item->data().toString()); });
+        connect(item, &QAction::triggered, this, [this, item] {
+            // The menu names user folders that need not exist yet; choosing one creates it
+            // (a folder of the system is shown only when it exists). Item 0, the default
+            // target folder, is only named.
+            const QString folder = item->data().toString();
+            if (item != mnuFold[0]) QDir().mkpath(folder);
+            OpenSystemFolder(folder);
+        });
     new ClickWatcher(Label1, [this](const QPoint& at) { PopUpSystemFolders(kIntoTargetBox, at); });
     new ClickWatcher(Image1, [this](const QPoint&) { PickTargetFolder(); });
     new ClickWatcher(Image3, [this](const QPoint&) { OpenTargetFolder(); });

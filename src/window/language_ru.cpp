@@ -1,9 +1,11 @@
 #include "language_ru.h"
 
 #include "app/path_helpers.h"
+#include "app/program_files.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -120,6 +122,7 @@ void ApplyLanguage(int target, QWidget* window) {
         if (c.target == target) Apply(c, window);
 }
 
-void OpenHelp() {
-    OpenWithShell("manual/ru.htm", kShowMaximized);
+bool OpenHelp() {
+    const QString page = HelpPagePath(QCoreApplication::applicationDirPath());
+    return OpenWithShell(page, kShowMaximized) > 32;  // above 32: the shell took it
 }

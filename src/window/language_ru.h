@@ -17,6 +17,7 @@ enum LanguageTarget {
 // number does nothing.
 void ApplyLanguage(int target, QWidget* window);
 
-// Opens "manual/ru.htm" of the current directory, maximised, through the shell; a missing
-// file shows nothing.
-void OpenHelp();
+// Opens the help page, maximised, through the shell: "manual/ru.htm" of the current
+// directory, else the one installed beside the program (HelpPagePath). A missing file
+// shows nothing. True when the shell took it.
+bool OpenHelp();

@@ -2,11 +2,13 @@
 // before any window; then the splash, then the main window, whose closing ends the program.
 
 #include "app/app_context.h"
+#include "app/install_layout.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_names.h"
 #include "window/frm_bc.h"
 #include "window/frm_spl.h"
+#include "window/language_ru.h"
 #include "window/program_start.h"
 
 #include <QApplication>
@@ -27,13 +29,15 @@ constexpr auto kUsage =
     "  +st FILE...  add the files as ticked jobs, as the \"Send To\" entry does\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
+    "  --manual     open the help page in the desktop's browser, as F1 does\n"
     "\n"
     "When the program ends by itself after the copy it started (closeonexit=1, or\n"
     "Autostart with Autoclose), its exit status is 0 if every ticked job was copied and 2\n"
     "otherwise. For scripts, cron jobs and terminals use ferrymax-cli (ferrymax-cli --help).\n";
 
-// --help and --version are answered on standard output, before any window and without a
-// display. Only the first argument counts: a file named "--help" is reached as "./--help".
+// --help and --version are answered on standard output, and --manual opens the help page as
+// F1 does: before any window and without a display. Only the first argument counts: a file
+// named "--help" is reached as "./--help".
 std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
     if (argc < 2) return std::nullopt;
     const QByteArray first(argv[1]);
@@ -44,6 +48,10 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
     if (first == "--version") {
         std::printf("Ferrymax %s\n", VersionText().toUtf8().constData());
         return 0;
+    }
+    if (first == "--manual") {
+        QCoreApplication core(argc, argv);
+        return OpenHelp() ? 0 : 1;
     }
     return std::nullopt;
 }
@@ -65,6 +73,8 @@ int main(int argc, char* argv[]) {
     LoadQtTranslations(app);
     // The window may hide itself in the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Wayland compositors match the windows to the installed desktop entry by this id.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopAppId));
 
     SettingsStore settings;
     AppContext context = StartContext(QCoreApplication::applicationDirPath(), settings);

@@ -16,6 +16,8 @@ class TestPathHelpers : public QObject {
     void replaceText();
     void specialFolderPath_data();
     void specialFolderPath();
+    void namedSpecialFolderIsNotCreated_data();
+    void namedSpecialFolderIsNotCreated();
     void missingSpecialFolderIsCreated();
     void relativeDataHomeIsIgnored();
 };
@@ -132,6 +134,26 @@ void TestPathHelpers::specialFolderPath() {
     }
     QCOMPARE(path, env.root() + "/" + below);
     QVERIFY(QFileInfo(path).isDir());
+}
+
+void TestPathHelpers::namedSpecialFolderIsNotCreated_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("below");
+    QTest::newRow("5 documents") << 5 << "home/Documents/";
+    QTest::newRow("7 startup") << 7 << "config/autostart/";
+    QTest::newRow("20 fonts") << 20 << "data/fonts/";
+    QTest::newRow("9 Send To") << 9 << "data/applications/";
+}
+
+void TestPathHelpers::namedSpecialFolderIsNotCreated() {
+    QFETCH(int, number);
+    QFETCH(QString, below);
+    TestEnv env;
+    QCOMPARE(SpecialFolderPath(number, MissingFolder::Name), env.root() + "/" + below);
+    QVERIFY(!QFileInfo::exists(env.root() + "/" + below));
+    // A folder of the system is named only when it exists, and never created.
+    QCOMPARE(SpecialFolderPath(38, MissingFolder::Name),
+             QFileInfo("/opt").isDir() ? QString("/opt/") : QString());
 }
 
 void TestPathHelpers::missingSpecialFolderIsCreated() {

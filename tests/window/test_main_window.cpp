@@ -1,8 +1,10 @@
 // The main window after its load: menu tree, captions and states, layout, keyboard rules,
 // the job list's commands and drops, the modes and the always-on-top rule.
 
+#include "fake_programs.h"
 #include "test_main_window_fixture.h"
 
+#include "app/install_layout.h"
 #include "app/path_helpers.h"
 #include "shell/send_to.h"
 #include "window/frm_rep.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -58,8 +61,10 @@ class TestMainWindow : public QObject {
     void alwaysOnTop();
     void inputBoxLiftsAlwaysOnTop();
     void sendToEntryToggle();
+    void sendToRefusedWithMessage();
     void viewReport();
-    void helpWithoutFileShowsNothing();
+    void helpOpensPage_data();
+    void helpOpensPage();
     void unloadSavesSettingsAndEnds();
 };
 
@@ -780,6 +785,24 @@ void TestMainWindow::sendToEntryToggle() {
     QVERIFY(!item->isChecked());
 }
 
+// A program folder the desktop would not start from: the tick stays off, no entry is
+// written, and a message says why.
+void TestMainWindow::sendToRefusedWithMessage() {
+    MainWindowFixture f;
+    f.context.ProgramFolder = f.env.makeFolder("100% sure") + "/";
+    f.Load();
+    QString text;
+    DialogAnswer<QMessageBox> message([&](QMessageBox* box) {
+        text = box->text();
+        box->accept();
+    });
+    f.Action("mnuST")->trigger();
+    QVERIFY(message.opened());
+    QVERIFY2(text.contains("%") && text.contains(f.context.ProgramFolder), qPrintable(text));
+    QVERIFY(!SendToEntryExists());
+    QVERIFY(!f.Action("mnuST")->isChecked());
+}
+
 void TestMainWindow::viewReport() {
     MainWindowFixture f;
     FrmBC& w = f.Load();
@@ -793,15 +816,35 @@ void TestMainWindow::viewReport() {
     QTRY_VERIFY(!FrmRep::OpenWindow());
 }
 
-void TestMainWindow::helpWithoutFileShowsNothing() {
+void TestMainWindow::helpOpensPage_data() {
+    QTest::addColumn<bool>("inCurrentFolder");
+    QTest::newRow("manual/ of the current folder") << true;
+    // The build tree holds the page beside bin/ as an install does.
+    QTest::newRow("elsewhere: the page beside the program") << false;
+}
+
+void TestMainWindow::helpOpensPage() {
+    QFETCH(bool, inCurrentFolder);
     MainWindowFixture f;
     FrmBC& w = f.Load();
+    const QString record = f.env.root() + "/opened.txt";
+    FakePrograms fakes(f.env.root() + "/fakes");
+    fakes.AddRecorder("xdg-open", record);
+    const QString folder = f.env.makeFolder("started here");
+    if (inCurrentFolder) WriteTestFile(folder + "/manual/ru.htm", "<html></html>");
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));  // for the shortcut
     const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(f.env.makeFolder("no-manual")));
+    QVERIFY(QDir::setCurrent(folder));
     QTest::keyClick(&w, Qt::Key_F1);
-    QTest::qWait(50);
-    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(QDir::setCurrent(before));
+    QTRY_COMPARE(RecordedLines(record).size(), 1);
+    const QString expected = inCurrentFolder
+                                 ? folder + "/manual/ru.htm"
+                                 : QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" +
+                                                   kDataFromProgramFolder + "/manual/ru.htm");
+    QCOMPARE(QUrl(RecordedLines(record).first()).toLocalFile(), expected);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::unloadSavesSettingsAndEnds() {

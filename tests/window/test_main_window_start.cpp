@@ -3,6 +3,7 @@
 
 #include "test_main_window_fixture.h"
 
+#include "app/install_layout.h"
 #include "shell/send_to.h"
 #include "window/source_browser.h"
 
@@ -29,9 +30,10 @@ class TestMainWindowStart : public QObject {
 
 namespace {
 
-// A stand-in for the part copier: writes its argument count and arguments, one a line.
-void WriteFakeSlicer(const QString& programFolder, const QString& outputFile) {
-    const QString script = programFolder + "/slicer";
+// A stand-in for the part copier in folder: writes its argument count and arguments, one
+// a line.
+void WriteFakeSlicer(const QString& folder, const QString& outputFile) {
+    const QString script = folder + "/slicer";
     WriteTestFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + outputFile.toUtf8() +
                               ".tmp'\nmv '" + outputFile.toUtf8() + ".tmp' '" +
                               outputFile.toUtf8() + "'\n");
@@ -138,15 +140,24 @@ void TestMainWindowStart::restoreAfterRowsAlreadyThere() {
 
 void TestMainWindowStart::copyPartOfFile_data() {
     QTest::addColumn<QString>("selected");
-    QTest::newRow("a selected file") << "big file.iso";
-    QTest::newRow("no file selected") << "";
+    QTest::addColumn<QString>("slicerFolder");  // relative to the program folder
+    QTest::newRow("a selected file") << "big file.iso"
+                                     << ".";
+    QTest::newRow("no file selected") << ""
+                                      << ".";
+    // Installed, the part copier is a helper program in libexec/ferrymax/ beside bin/.
+    QTest::newRow("slicer in the installed helpers folder")
+        << "big file.iso" << QString(kHelpersFromProgramFolder);
 }
 
 void TestMainWindowStart::copyPartOfFile() {
     QFETCH(QString, selected);
+    QFETCH(QString, slicerFolder);
     MainWindowFixture f;
     const QString output = f.env.root() + "/slicer-arguments.txt";
-    WriteFakeSlicer(f.programFolder, output);
+    const QString slicerAt = QDir::cleanPath(f.programFolder + "/" + slicerFolder);
+    QDir().mkpath(slicerAt);
+    WriteFakeSlicer(slicerAt, output);
     const QString folder = f.env.makeFolder("source files");
     WriteTestFile(folder + "/big file.iso", "0123456789");
     WriteTestFile(folder + "/other.bin", "x");

@@ -115,6 +115,8 @@ class TestNavigation : public QObject {
     void changeDirectory();
     void systemFolderMenuModes_data();
     void systemFolderMenuModes();
+    void startNamesUserFoldersWithoutCreating_data();
+    void startNamesUserFoldersWithoutCreating();
     void missingNewFilesFolder();
     void folderPicker_data();
     void folderPicker();
@@ -192,11 +194,13 @@ void TestNavigation::systemFolderMenuModes() {
     QAction* documents = f.Action("mnuFold1");
     const QString chosen = documents->data().toString();
     QVERIFY(chosen.endsWith('/'));
-    QVERIFY(QFileInfo(chosen).isDir());
+    // The start only names the folder; choosing it creates it.
+    QVERIFY(!QFileInfo::exists(chosen));
     const QString targetBefore = f.target()->text();
 
     if (from == "menu") {
         documents->trigger();
+        QVERIFY(QFileInfo(chosen).isDir());
         QTRY_COMPARE(f.Opened(), QStringList{QDir::cleanPath(chosen)});
         QCOMPARE(f.target()->text(), targetBefore);
         QCOMPARE(f.folders()->path(), f.folder);
@@ -209,6 +213,7 @@ void TestNavigation::systemFolderMenuModes() {
         QTest::mousePress(f.folders()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     QCOMPARE(choice.modeSeen, from == "Label1" ? 1 : 2);
     QCOMPARE(f.window->folderMenuMode, 0);
+    QVERIFY(QFileInfo(chosen).isDir());
     if (from == "Label1") {
         QCOMPARE(f.target()->text(), chosen);
         QCOMPARE(f.folders()->path(), f.folder);
@@ -219,6 +224,37 @@ void TestNavigation::systemFolderMenuModes() {
         QCOMPARE(f.drives()->drive(), platform::DriveOf(chosen));
     }
     QVERIFY(RecordedLines(f.record).isEmpty());
+}
+
+void TestNavigation::startNamesUserFoldersWithoutCreating_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("below");  // the folder below the test's root
+    QTest::newRow("documents") << "mnuFold1"
+                               << "home/Documents/";
+    QTest::newRow("startup") << "mnuFold4"
+                             << "config/autostart/";
+    QTest::newRow("shared documents") << "mnuFold7"
+                                      << "home/Public/";
+    QTest::newRow("fonts") << "mnuFold14"
+                           << "data/fonts/";
+}
+
+// A start creates only what the program uses at once; the menu names the user folders,
+// and the one chosen in the file manager's mode is created then.
+void TestNavigation::startNamesUserFoldersWithoutCreating() {
+    QFETCH(QString, item);
+    QFETCH(QString, below);
+    NavigationFixture f;
+    FakePrograms fakes(f.env.root() + "/bin");
+    fakes.AddRecorder("xdg-open", f.record);
+    QAction* folder = f.Action(qPrintable(item));
+    const QString path = f.env.root() + "/" + below;
+    QCOMPARE(folder->data().toString(), path);
+    QVERIFY(folder->isVisible());
+    QVERIFY(!QFileInfo::exists(path));
+    folder->trigger();
+    QVERIFY(QFileInfo(path).isDir());
+    QTRY_COMPARE(f.Opened(), QStringList{QDir::cleanPath(path)});
 }
 
 // Item 0 names the default target folder whether it exists or not: the folder list keeps
