@@ -307,11 +307,12 @@ FileStamp StampOfName(const QString& path) {
     return StampOf(st);
 }
 
-int TakeModeAndTime(Handle& target, const Handle& source) {
+int TakeModeAndTime(Handle& target, const Handle& source, ModeBits bits) {
     struct stat st;
     if (source.fd < 0 || fstat(source.fd, &st) != 0) return ErrorFromErrno(errno);
     if (target.fd < 0) return ErrorFromErrno(EBADF);
-    if (fchmod(target.fd, st.st_mode & 0777 & ~CurrentUmask()) != 0) return ErrorFromErrno(errno);
+    const mode_t mask = bits == ModeBits::WithinUmask ? ~CurrentUmask() : 0777;
+    if (fchmod(target.fd, st.st_mode & 0777 & mask) != 0) return ErrorFromErrno(errno);
     // The access time is the copy's own; only the modification time is the source's.
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     return futimens(target.fd, times) == 0 ? kErrNone : ErrorFromErrno(errno);

@@ -116,11 +116,14 @@ FileStamp StampOfHandle(const Handle& h);
 // but not its stamp.
 FileStamp StampOfName(const QString& path);
 
+// Which of the source's permission bits a written file takes: a copy takes them narrowed by
+// the umask, as cp does; a backup takes them as they are, so that it can take the file's
+// place again. Never the set-user, set-group or sticky bit.
+enum class ModeBits { WithinUmask, Exact };
 // Gives a written file what a copy keeps of its source, as cp and rsync -t do: the
-// source's permission bits narrowed by the umask (never its set-user or set-group bit)
-// and its modification time to the nanosecond. Must come after the last write. 0, or the
-// error number of the step that failed.
-int TakeModeAndTime(Handle& target, const Handle& source);
+// source's permission bits and its modification time to the nanosecond. Must come after
+// the last write. 0, or the error number of the step that failed.
+int TakeModeAndTime(Handle& target, const Handle& source, ModeBits bits = ModeBits::WithinUmask);
 
 bool IsFolder(const QString& path);
 // True when both names reach the same existing file (a link, a hard link, "." or ".."

@@ -1,8 +1,6 @@
 #include "range_copy.h"
 
 #include <QByteArray>
-#include <QDateTime>
-#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <limits>
@@ -16,11 +14,6 @@ using platform::Handle;
 using platform::Links;
 using platform::OpenResult;
 using platform::Sharing;
-
-// The permission bits a backup keeps: read, write and execute for owner, group and others.
-constexpr QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 // Whether a pipe, socket or device stands at the name. The platform tells without opening
 // it (opening a pipe waits for its other end, a device may act on being opened); a link is
@@ -80,23 +73,13 @@ bool CopyPieces(Handle& source, std::int64_t offset, std::int64_t size, Handle& 
     return true;
 }
 
-// Gives the copy the source's permission bits and modification time, read from and set on
-// the two open files, so no name is looked up again.
-bool KeepSourceMetadata(const Handle& source, const Handle& copy) {
-    QFile from;
-    QFile to;
-    if (!from.open(source.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
-        !to.open(copy.fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return false;
-    const QDateTime modified = from.fileTime(QFileDevice::FileModificationTime);
-    return to.setPermissions(from.permissions() & kModeBits) &&
-           to.setFileTime(modified, QFileDevice::FileModificationTime);
-}
-
 // The written file is made complete: its metadata, then its bytes on the device, so that
 // the name it is about to take never holds less than the whole copy.
 bool Complete(Handle& source, Handle& out, Metadata metadata) {
-    if (metadata == Metadata::FromSource && !KeepSourceMetadata(source, out)) return false;
+    // A backup keeps the exact permission bits, so that it can take the file's place again.
+    if (metadata == Metadata::FromSource &&
+        platform::TakeModeAndTime(out, source, platform::ModeBits::Exact) != platform::kErrNone)
+        return false;
     return platform::Flush(out) == platform::kErrNone;
 }
 
