@@ -4,7 +4,7 @@
 
 #include "app/data_file.h"
 #include "platform/file_api.h"
-#include "special_files.h"
+#include "non_regular_files.h"
 #include "test_env.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // directive file asks for and ends by itself, leaving the special files as they were and
 // the user's own files alone.
 
-#include "special_files.h"
+#include "non_regular_files.h"
 #include "test_env.h"
 
 #include <QDir>

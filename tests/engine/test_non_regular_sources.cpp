@@ -20,7 +20,7 @@ const QString kFolder = "{source} папка или заблокирован, п
 // Sources that are not regular files, named as a directive file, Send To, a drop or the
 // command line may name them. None of them may block the program's one thread (a pipe's
 // open waits for a writer, /dev/zero never ends) or stop the run.
-class SpecialSourcesTest : public QObject {
+class NonRegularSourcesTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -28,7 +28,7 @@ class SpecialSourcesTest : public QObject {
     void refusedWithoutBlocking();
 };
 
-void SpecialSourcesTest::refusedWithoutBlocking_data() {
+void NonRegularSourcesTest::refusedWithoutBlocking_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("status");  // "": copied
     QTest::addColumn<bool>("pending");    // the job stays after a refusal
@@ -47,7 +47,7 @@ void SpecialSourcesTest::refusedWithoutBlocking_data() {
 
 // Each is refused like an unreadable source (or a folder), the row unticked, no handle
 // left open and no break: the next file of the run is copied as usual.
-void SpecialSourcesTest::refusedWithoutBlocking() {
+void NonRegularSourcesTest::refusedWithoutBlocking() {
     QFETCH(QString, kind);
     QFETCH(QString, status);
     QFETCH(bool, pending);
@@ -110,5 +110,5 @@ void SpecialSourcesTest::refusedWithoutBlocking() {
     QCOMPARE(ReadTestFile(dst + "/next"), data);
 }
 
-QTEST_GUILESS_MAIN(SpecialSourcesTest)
-#include "test_special_sources.moc"
+QTEST_GUILESS_MAIN(NonRegularSourcesTest)
+#include "test_non_regular_sources.moc"

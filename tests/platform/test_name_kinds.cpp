@@ -56,7 +56,7 @@ void CheckOutsideUntouched(const Planted& p) {
 
 }  // namespace
 
-class SpecialNamesTest : public QObject {
+class NameKindsTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -77,7 +77,7 @@ class SpecialNamesTest : public QObject {
     void nameLengthOfTheFileSystem();
 };
 
-void SpecialNamesTest::onlyRegularFilesAreOpened_data() {
+void NameKindsTest::onlyRegularFilesAreOpened_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("access");
     QTest::addColumn<int>("disposition");
@@ -100,7 +100,7 @@ void SpecialNamesTest::onlyRegularFilesAreOpened_data() {
 
 // A pipe, socket or folder is refused without blocking, whatever the open asks for, and
 // nothing is left open or created.
-void SpecialNamesTest::onlyRegularFilesAreOpened() {
+void NameKindsTest::onlyRegularFilesAreOpened() {
     QFETCH(QString, kind);
     QFETCH(int, access);
     QFETCH(int, disposition);
@@ -128,14 +128,14 @@ void SpecialNamesTest::onlyRegularFilesAreOpened() {
     QCOMPARE(SizeOfName(path), qint64(-1));
 }
 
-void SpecialNamesTest::devicesAreNeverOpened_data() {
+void NameKindsTest::devicesAreNeverOpened_data() {
     QTest::addColumn<QString>("device");
     QTest::newRow("/dev/zero, endless data") << "/dev/zero";
     QTest::newRow("/dev/null") << "/dev/null";
     QTest::newRow("/dev/tty, a terminal") << "/dev/tty";
 }
 
-void SpecialNamesTest::devicesAreNeverOpened() {
+void NameKindsTest::devicesAreNeverOpened() {
     QFETCH(QString, device);
     if (!QFileInfo::exists(device)) QSKIP(qPrintable(device + " is missing on this machine"));
     for (Access access : {Access::Read, Access::ReadWrite}) {
@@ -147,7 +147,7 @@ void SpecialNamesTest::devicesAreNeverOpened() {
     QCOMPARE(FileState(device), -1);
 }
 
-void SpecialNamesTest::linksRefusedWhereTheProgramWrites_data() {
+void NameKindsTest::linksRefusedWhereTheProgramWrites_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("access");
     QTest::addColumn<int>("disposition");
@@ -165,7 +165,7 @@ void SpecialNamesTest::linksRefusedWhereTheProgramWrites_data() {
 
 // With Links::Refuse the open never goes through a link: the link's destination is neither
 // written, emptied nor created, and the link itself stays.
-void SpecialNamesTest::linksRefusedWhereTheProgramWrites() {
+void NameKindsTest::linksRefusedWhereTheProgramWrites() {
     QFETCH(QString, kind);
     QFETCH(int, access);
     QFETCH(int, disposition);
@@ -182,7 +182,7 @@ void SpecialNamesTest::linksRefusedWhereTheProgramWrites() {
     CheckOutsideUntouched(p);
 }
 
-void SpecialNamesTest::kindOfTheNameItself_data() {
+void NameKindsTest::kindOfTheNameItself_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("fileState");  // what FileState, which follows a link, says
@@ -198,7 +198,7 @@ void SpecialNamesTest::kindOfTheNameItself_data() {
     QTest::newRow("nothing") << "missing" << int(NameKind::Missing) << -1 << false;
 }
 
-void SpecialNamesTest::kindOfTheNameItself() {
+void NameKindsTest::kindOfTheNameItself() {
     QFETCH(QString, kind);
     QFETCH(int, expected);
     QFETCH(int, fileState);
@@ -215,7 +215,7 @@ void SpecialNamesTest::kindOfTheNameItself() {
     QCOMPARE(KindOfName(env.root() + "/plain/inner"), NameKind::Unreachable);
 }
 
-void SpecialNamesTest::renameNeverReplaces_data() {
+void NameKindsTest::renameNeverReplaces_data() {
     QTest::addColumn<QString>("kind");  // what stands at the new name
     QTest::addColumn<int>("expected");
     QTest::newRow("a free name") << "missing" << kErrNone;
@@ -226,7 +226,7 @@ void SpecialNamesTest::renameNeverReplaces_data() {
     QTest::newRow("an empty folder") << "folder" << kErrAlreadyExists;
 }
 
-void SpecialNamesTest::renameNeverReplaces() {
+void NameKindsTest::renameNeverReplaces() {
     QFETCH(QString, kind);
     QFETCH(int, expected);
     TestEnv env;
@@ -251,7 +251,7 @@ void SpecialNamesTest::renameNeverReplaces() {
 
 // On a file system that knows neither the no-replace rename nor hard links (the test's
 // FUSE file system, like many), a taken name is still never replaced.
-void SpecialNamesTest::renameWithoutKernelHelp() {
+void NameKindsTest::renameWithoutKernelHelp() {
     TestEnv env;
     const QString backing = env.makeFolder("backing");
     const QString mnt = env.makeFolder("mnt");
@@ -267,7 +267,7 @@ void SpecialNamesTest::renameWithoutKernelHelp() {
     QVERIFY(!QFileInfo::exists(mnt + "/from"));
 }
 
-void SpecialNamesTest::renameOntoOnlyTheChosenFile_data() {
+void NameKindsTest::renameOntoOnlyTheChosenFile_data() {
     QTest::addColumn<QString>("kind");       // what stood at the new name when it was chosen
     QTest::addColumn<QString>("meanwhile");  // "", "replaced", "written" or "removed"
     QTest::addColumn<bool>("chosen");        // the caller may replace what it saw there
@@ -292,7 +292,7 @@ void SpecialNamesTest::renameOntoOnlyTheChosenFile_data() {
                                  << "" << false << kErrNone;
 }
 
-void SpecialNamesTest::renameOntoOnlyTheChosenFile() {
+void NameKindsTest::renameOntoOnlyTheChosenFile() {
     QFETCH(QString, kind);
     QFETCH(QString, meanwhile);
     QFETCH(bool, chosen);
@@ -326,7 +326,7 @@ void SpecialNamesTest::renameOntoOnlyTheChosenFile() {
     CheckOutsideUntouched(p);
 }
 
-void SpecialNamesTest::nameLengthOfTheFileSystem_data() {
+void NameKindsTest::nameLengthOfTheFileSystem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fits");
     QTest::newRow("255 bytes") << QString("n").repeated(255) << true;
@@ -336,7 +336,7 @@ void SpecialNamesTest::nameLengthOfTheFileSystem_data() {
     QTest::newRow("a short name in a missing folder") << "missing/name" << true;
 }
 
-void SpecialNamesTest::nameLengthOfTheFileSystem() {
+void NameKindsTest::nameLengthOfTheFileSystem() {
     QFETCH(QString, name);
     QFETCH(bool, fits);
     TestEnv env;
@@ -349,5 +349,5 @@ void SpecialNamesTest::nameLengthOfTheFileSystem() {
     }
 }
 
-QTEST_GUILESS_MAIN(SpecialNamesTest)
-#include "test_special_names.moc"
+QTEST_GUILESS_MAIN(NameKindsTest)
+#include "test_name_kinds.moc"
