@@ -3,11 +3,31 @@
 #include "app/options.h"
 #include "engine/copy_host.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr double kTwoTo32 = 4294967296.0;
+
+// A flush of the partial file is due once this much has been written since the last one
+// started, or this much time has passed: the resume point after a power cut lies at most
+// that far behind the copy.
+constexpr qint64 kFlushBytes = 4 << 20;
+constexpr auto kFlushInterval = std::chrono::milliseconds(250);
+
+// A positioned read or write at a 0-based offset, through the offset words of the file calls.
+int ReadPiece(platform::Handle& file, qint64 offset, char* buffer, qint32 count, qint32* done) {
+    const OffsetWords words = SplitOffset(double(offset));
+    return platform::ReadAt(file, words.high, words.low, buffer, count, done);
+}
+
+int WritePiece(platform::Handle& file, qint64 offset, const char* buffer, qint32 count,
+               qint32* done) {
+    const OffsetWords words = SplitOffset(double(offset));
+    return platform::WriteAt(file, words.high, words.low, buffer, count, done);
+}
 
 }  // namespace
 
@@ -64,6 +84,81 @@ void BlockTransfer::TransferBlock(double position, qint32 count) {
     if (writeError != platform::kErrNone) StopForWriteError(writeError);
 }
 
+WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint32 size) {
+    WindowOutcome outcome;
+    if (count <= 0 || size <= 0) return outcome;
+    const qint64 start = qint64(position) - 1;
+    window_.resize(count * size);
+    qint64 stopAt = count;
+    int readError = platform::kErrNone;
+    const bool allRead = ReadBlocks(start, 0, count, size, outcome, &stopAt, &readError);
+    // The blocks before an unreadable one are written even when the copy stops there, as
+    // they would be one by one.
+    if (stopAt > 0 && !WriteBlocks(start, stopAt, size)) return outcome;
+    outcome.blocksMoved = stopAt;
+    if (allRead) {
+        state_.lastError = platform::kErrNone;
+        return outcome;
+    }
+    state_.lastError = readError;
+    state_.errorBreak = true;
+    state_.breakFlag = true;
+    host_.ShowStatus("Break: error read block " + QString::number(start + stopAt * size + 1));
+    return outcome;
+}
+
+bool BlockTransfer::ReadBlocks(qint64 start, qint64 first, qint64 end, qint32 size,
+                               WindowOutcome& outcome, qint64* stopAt, int* readError) {
+    while (first < end) {
+        char* at = window_.data() + first * size;
+        const qint32 bytes = qint32((end - first) * size);
+        // Zeros first: a short read (a source that shrank) or a failed one leaves zeros,
+        // never the bytes of an earlier window.
+        std::memset(at, 0, size_t(bytes));
+        qint32 done = 0;
+        const int error = ReadPiece(state_.sourceHandle, start + first * size, at, bytes, &done);
+        if (error <= platform::kErrNone) return true;
+        if (end - first == 1) {
+            // A block that cannot be read: what the read delivered, then zeros.
+            if (options_.DEE) {
+                *stopAt = first;
+                *readError = error;
+                return false;
+            }
+            outcome.zeroFilled.append(start + first * size);
+            return true;
+        }
+        // The whole blocks the read delivered before it failed stand; the rest is read again
+        // in halves until the blocks that fail are found one by one.
+        const qint64 delivered = done / size;
+        if (delivered > 0) {
+            first += delivered;
+            continue;
+        }
+        const qint64 middle = first + (end - first) / 2;
+        if (!ReadBlocks(start, first, middle, size, outcome, stopAt, readError)) return false;
+        first = middle;
+    }
+    return true;
+}
+
+bool BlockTransfer::WriteBlocks(qint64 start, qint64 count, qint32 size) {
+    qint32 done = 0;
+    int error =
+        WritePiece(state_.targetHandle, start, window_.constData(), qint32(count * size), &done);
+    // A write that failed is tried again block by block from the first block it did not
+    // write whole, so that the partial file ends where block-by-block writes would stop.
+    for (qint64 block = done / size; error != platform::kErrNone && block < count; ++block) {
+        error = WritePiece(state_.targetHandle, start + block * size,
+                           window_.constData() + block * size, size, nullptr);
+        if (error != platform::kErrNone) {
+            StopForWriteError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
 void BlockTransfer::StopForWriteError(int error) {
     state_.lastError = error;
     state_.errorBreak = true;
@@ -114,29 +209,73 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
                                     disposition, kNoLinks, kOwnerOnly);
     }
     state_.targetHandle = opened.handle;
+    olderEnd_ = std::max<qint64>(platform::SizeOfHandle(opened.handle), 0);
+    flushStartEnd_ = 0;
+    flushStartTime_ = Clock::now();
+    unflushedRefreshEnds_.clear();
     return opened.error;
 }
 
-bool BlockTransfer::ReopenPartial(const QString& path) {
+bool BlockTransfer::ReopenPartial(const QString& /*path*/) {
     platform::Handle& partial = state_.targetHandle;
-    // The blocks so far, and the size that covers them, reach the device (its volatile
-    // cache included) before the copy goes on: a resume after a power cut trusts every
-    // whole block below the partial file's size, so that size must never cover data that
-    // is not on the device yet.
-    int error = platform::SetEndOfFile(partial);
-    const int flushError = platform::Flush(partial);
-    if (error == platform::kErrNone) error = flushError;
-    CloseHandleOf(partial);
-    const int reopenError = OpenPartialWithError(path, kReopenForWrite);
-    if (error == platform::kErrNone) error = reopenError;
+    unflushedRefreshEnds_.push_back(partial.position);
+    int error = platform::kErrNone;
+    // An older, longer partial file (written over from an earlier point) ends after the
+    // last block written, and that cut reaches the device at once: until then a power cut
+    // could bring back older bytes below the size that a resume would trust.
+    const bool cut = olderEnd_ > partial.position;
+    if (cut) {
+        error = platform::SetEndOfFile(partial);
+        olderEnd_ = 0;
+    }
+    if (const auto ended = flusher_.TakeIfEnded(); ended && !TakeFlushOutcome(*ended)) {
+        state_.lastError = ended->error;
+        return false;
+    }
+    const bool due = partial.position - flushStartEnd_ >= kFlushBytes ||
+                     Clock::now() - flushStartTime_ >= kFlushInterval;
+    if (error == platform::kErrNone && !flusher_.InFlight() && (cut || due)) StartFlush();
     if (error != platform::kErrNone) state_.lastError = error;
     return error == platform::kErrNone;
 }
 
+void BlockTransfer::StartFlush() {
+    flushStartEnd_ = state_.targetHandle.position;
+    flushStartTime_ = Clock::now();
+    flusher_.Start(state_.targetHandle, flushStartEnd_);
+}
+
+bool BlockTransfer::TakeFlushOutcome(const FlushBehind::Outcome& outcome) {
+    if (outcome.error != platform::kErrNone) {
+        CutBackToDurable();
+        return false;
+    }
+    while (!unflushedRefreshEnds_.empty() && unflushedRefreshEnds_.front() <= outcome.end)
+        unflushedRefreshEnds_.pop_front();
+    return true;
+}
+
+void BlockTransfer::CutBackToDurable() {
+    platform::Handle& partial = state_.targetHandle;
+    if (unflushedRefreshEnds_.empty()) return;
+    const qint64 end = unflushedRefreshEnds_.front();
+    if (end >= platform::SizeOfHandle(partial)) return;
+    platform::Seek(partial, end);
+    platform::SetEndOfFile(partial);
+}
+
 int BlockTransfer::CloseBoth() {
     CloseHandleOf(state_.sourceHandle);
-    const int flushError =
-        state_.targetHandle.isOpen() ? platform::Flush(state_.targetHandle) : platform::kErrNone;
+    int error = platform::kErrNone;
+    if (state_.targetHandle.isOpen()) {
+        if (const auto ended = flusher_.Wait(); ended && !TakeFlushOutcome(*ended))
+            error = ended->error;
+        const int flushError = platform::Flush(state_.targetHandle);
+        if (error == platform::kErrNone && flushError != platform::kErrNone) {
+            CutBackToDurable();
+            error = flushError;
+        }
+    }
     CloseHandleOf(state_.targetHandle);
-    return flushError;
+    return error;
 }

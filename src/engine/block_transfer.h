@@ -1,9 +1,14 @@
 #pragma once
 
 #include "engine/copy_state.h"
+#include "engine/flush_behind.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
+#include <deque>
 
 class CopyHost;
 struct Options;
@@ -30,9 +35,25 @@ void MeasureForResume(CopyState& state);
 // again for writing only once it exists (after a refresh point).
 enum OpenPartialMode : int { kOpenOrCreate = 0, kReopenForWrite = 1 };
 
-// Moves one block at a time from the source to the partial file at the same offset and
-// opens, re-opens and closes the two files of a copy. Every outcome of a block goes into
-// the state (lastError, errorBreak, breakFlag), so the copy loop decides after each one.
+// What a window of blocks did: how many of its blocks reached the partial file before a
+// stop (zero-filled ones included), and the 0-based offsets of the blocks that could not
+// be read and were written as zeros.
+struct WindowOutcome {
+    qint64 blocksMoved = 0;
+    QList<qint64> zeroFilled;
+};
+
+// Moves blocks from the source to the partial file at the same offsets and opens, makes
+// durable and closes the two files of a copy. Every outcome goes into the state
+// (lastError, errorBreak, breakFlag), so the copy loop decides after each transfer.
+//
+// Durability: the refresh points hand the flush of the partial file to a helper thread
+// and the copy goes on writing meanwhile; one flush is in flight at a time, a new one
+// starts once 4 MiB or a quarter of a second have passed since the last. The file grows
+// only by writes, never by setting its end beyond its data, so the size a file system
+// records after a power cut covers data it wrote back (ext4 records it when it writes
+// the data back, and each flush waits for that data and the size together); closing the
+// file waits for the flush in flight and flushes the rest.
 class BlockTransfer {
   public:
     BlockTransfer(CopyState& state, const Options& options, CopyHost& host);
@@ -41,6 +62,12 @@ class BlockTransfer {
     // written as zeros unless the "don't ignore errors" option stops the copy; any
     // failed write stops it.
     void TransferBlock(double position, qint32 count);
+    // Copies count blocks of size bytes that start at the 1-based byte position, with one
+    // read and one write while the source reads well. Where a read fails, the window is
+    // read again in halves down to single blocks, so that exactly the blocks that cannot be
+    // read are written as zeros or, with "don't ignore errors", the copy stops before the
+    // first of them, as TransferBlock stops; a failed write is found block by block too.
+    WindowOutcome TransferWindow(double position, qint64 count, qint32 size);
 
     // Checks that the source can be read (another program may read it, none may write
     // it) and then opens it into sourceHandle without sharing. -1: open; otherwise the
@@ -50,24 +77,51 @@ class BlockTransfer {
     // Opens the partial file into targetHandle without sharing. An open that finds the
     // file it was to create still sets the handle but counts as a failure.
     bool OpenPartial(const QString& path, int mode);
-    // The refresh point: ends the partial file after the last block written, writes its
-    // data to the device, closes it and opens it again for writing. False when any of
-    // these steps failed; lastError then holds that step's error number.
+    // The refresh point of the partial file: ends it after the last block written (an
+    // older, longer file is cut there, and that cut is flushed at once), takes the outcome
+    // of a flush that has ended and starts the next one when it is due. The file stays
+    // open, as a flush may be running behind the copy. False when a flush failed; lastError
+    // then holds its error number and the file ends where the copy would have stopped with
+    // a flush at every refresh point: at the first of them the device may not have taken.
     bool ReopenPartial(const QString& path);
-    // Closes the source and, after writing its data to the device, the partial file.
-    // Returns the error number of that flush, 0 when the data is safely written or no
-    // partial file was open.
+    // Closes the source and, after writing its data to the device (the flush in flight
+    // first), the partial file. Returns the error number of the first flush that failed,
+    // 0 when the data is safely written or no partial file was open.
     int CloseBoth();
 
     // Records a failed write (or flush) of the partial file and stops the copy run.
     void StopForWriteError(int error);
 
   private:
+    using Clock = std::chrono::steady_clock;
+
     // OpenPartial's open, giving its error number (kErrAlreadyExists when it found the
     // file it was to create).
     int OpenPartialWithError(const QString& path, int mode);
+    // Reads blocks [first, end) of the window at start into its buffer; false when "don't
+    // ignore errors" stops at an unreadable block (*stopAt, its error in *readError).
+    bool ReadBlocks(qint64 start, qint64 first, qint64 end, qint32 size, WindowOutcome& outcome,
+                    qint64* stopAt, int* readError);
+    // Writes the window's first count blocks; false, the copy stopped, when one fails.
+    bool WriteBlocks(qint64 start, qint64 count, qint32 size);
+    // Makes a flush that ended count: false when it failed.
+    bool TakeFlushOutcome(const FlushBehind::Outcome& outcome);
+    void StartFlush();
+    // After a failed flush: the file ends at the first refresh point not known to be on
+    // the device, or keeps its length when there was none; never grows.
+    void CutBackToDurable();
 
     CopyState& state_;
     const Options& options_;
     CopyHost& host_;
+    QByteArray window_;
+    FlushBehind flusher_;
+    // The partial file's length when it was opened: beyond the first write position it is
+    // older data, which the first refresh point past it cuts.
+    qint64 olderEnd_ = 0;
+    // Where and when the last flush started, and the refresh points since the end of the
+    // last flush that succeeded.
+    qint64 flushStartEnd_ = 0;
+    Clock::time_point flushStartTime_;
+    std::deque<qint64> unflushedRefreshEnds_;
 };

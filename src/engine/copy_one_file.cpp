@@ -254,6 +254,15 @@ void CopyEngine::RefusePartialFile(const FileJob& job) {
     host_.UntickEntry(job.row);
 }
 
+void CopyEngine::StartRun() {
+    inRun_ = true;
+    firstFileOfRun_ = true;
+}
+
+void CopyEngine::EndRun() {
+    inRun_ = false;
+}
+
 void CopyEngine::StartProgress(const FileJob& job) {
     host_.ShowProgressBar(true);
     state_.bytesPerBarPixel = BytesPerBarPixel(state_.sourceSize);
@@ -261,30 +270,49 @@ void CopyEngine::StartProgress(const FileJob& job) {
     state_.bytesDone = double(job.size) * job.resumeBlocks;
     state_.lastTickTime = 0;
     state_.elapsedTime = 0;
-    state_.quotaCounter = 0;
-    state_.quotaReached = false;
+    // The quota of the speed limit is a budget per tick of the whole run: a run's first file
+    // starts it, the later ones carry it on, so that a run of files each smaller than one
+    // tick's quota is held to the limit too. The speed figure is each file's own.
+    if (!inRun_ || firstFileOfRun_) {
+        state_.quotaCounter = 0;
+        state_.quotaReached = false;
+        firstFileOfRun_ = false;
+    }
     state_.tickBytes = 0;
     state_.lastTickTime = NowFixed4();
 }
 
 bool CopyEngine::CopyFullBlocks(const FileJob& job) {
-    for (double i = job.resumeBlocks; i < job.fullBlocks; ++i) {
+    for (double i = job.resumeBlocks; i < job.fullBlocks;) {
+        const double last = WindowEnd(job, i);
+        const qint64 count = qint64(last - i) + 1;
         state_.lastError = 0;
-        io_.TransferBlock(double(job.size) * i + 1, job.size);
+        io_.TransferWindow(double(job.size) * i + 1, count, job.size);
         if (state_.errorBreak) {
             StopAfterError();
             return false;
         }
-        state_.tickBytes += job.size;
-        state_.bytesDone += job.size;
+        const double bytes = double(job.size) * double(count);
+        state_.tickBytes += bytes;
+        state_.bytesDone += bytes;
         if (state_.speedLimit > 0) {
             state_.quotaCounter += job.size;
             if (state_.quotaCounter >= state_.speedLimit) state_.quotaReached = true;
             if (!WaitForQuota()) return false;
         }
-        if (std::fmod(i, job.every) == 0 && !RefreshPoint(job)) return false;
+        if (std::fmod(last, job.every) == 0 && !RefreshPoint(job)) return false;
+        i = last + 1;
     }
     return true;
+}
+
+// The last block of the window that starts at block i: the next refresh point, or the last
+// full block. While a speed limit is set every block is a window of its own, as the loop
+// counts the quota and yields after each one.
+double CopyEngine::WindowEnd(const FileJob& job, double i) const {
+    if (state_.speedLimit > 0) return i;
+    const double refresh = std::ceil(i / job.every) * job.every;
+    return std::min(refresh, job.fullBlocks - 1);
 }
 
 // While a speed limit is set the loop yields after every block, and waits, yielding,
@@ -307,8 +335,9 @@ bool CopyEngine::RefreshPoint(const FileJob& job) {
         StopByUser();
         return false;
     }
-    // The blocks so far must be on the device before the copy goes on: a resume later
-    // trusts every whole block below the partial file's size.
+    store_.SaveRunChanges();
+    // The blocks so far reach the device behind the copy: a resume later trusts every
+    // whole block below the partial file's size.
     if (!io_.ReopenPartial(job.partial)) {
         io_.StopForWriteError(state_.lastError);
         StopAfterError();

@@ -26,6 +26,11 @@ class CopyEngine {
     // The outcome shows in the status log, the job-list row, the pending-job store and
     // the state's lastError, breakFlag and errorBreak, which the copy run reads.
     void CopyOneFile(const QString& source, const QString& target, RowRef row);
+    // Between StartRun and EndRun the files are those of one copy run: its first file
+    // starts the speed limit's quota afresh and the later ones carry it on. A file copied
+    // outside a run starts it afresh.
+    void StartRun();
+    void EndRun();
 
   private:
     // What one call works on; size and every are the block size and refresh interval as
@@ -62,6 +67,7 @@ class CopyEngine {
     bool OpenPartialFile(const FileJob& job);
     void StartProgress(const FileJob& job);
     bool CopyFullBlocks(const FileJob& job);
+    double WindowEnd(const FileJob& job, double i) const;
     bool WaitForQuota();
     bool RefreshPoint(const FileJob& job);
     bool CopyLastBlock(const FileJob& job);
@@ -81,4 +87,6 @@ class CopyEngine {
     PendingJobStore& store_;
     CopyHost& host_;
     BlockTransfer io_;
+    bool inRun_ = false;
+    bool firstFileOfRun_ = false;
 };

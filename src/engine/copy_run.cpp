@@ -119,6 +119,8 @@ void CopyRun::StartRun() {
     host_.SetSpeedLimitIndicatorVisible(state_.speedLimit > 0);
     host_.SaveSettings();
     host_.SetSpeedTickOn(true);
+    engine_.StartRun();
+    store_.BeginRun();
 }
 
 bool CopyRun::CopyRow(int index) {
@@ -154,12 +156,15 @@ bool CopyRun::CopyEntry(const JobEntry& entry, RowRef ref) {
         target = entry.subTarget + entry.name;
     }
     engine_.CopyOneFile(entry.source, target, ref);
+    store_.SaveRunChanges();
     if (state_.lastError == platform::kErrDiskFull) return false;
     state_.lastError = 0;
     return true;
 }
 
 void CopyRun::EndRun() {
+    store_.EndRun();
+    engine_.EndRun();
     jobs_.UpdateJobCount();
     host_.RestoreCopyCaption();
     running_ = false;

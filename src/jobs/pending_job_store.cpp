@@ -197,6 +197,7 @@ QByteArray PendingJobStore::FileBytes() const {
 
 void PendingJobStore::SavePendingJobs() {
     batchDirty_ = false;
+    added_ = false;
     // A store the user made read-only is not replaced behind its back.
     const QFileInfo info(path_);
     if (info.exists() && !info.isWritable()) return;
@@ -207,6 +208,11 @@ void PendingJobStore::RecordPendingJob(const QString& source, const QString& tar
     // Longer texts cannot be stored behind a 16-bit byte count; such a job is not kept.
     if (!FitsInStore(source) || !FitsInStore(target)) return;
     if (batchDepth_ == 0) LoadPendingJobs();
+    // Recorded again while its removal waits: the entry stays.
+    if (runDepth_ > 0) {
+        const QString key = MatchKey(source);
+        runRemovals_.removeIf([&key](const QString& text) { return MatchKey(text) == key; });
+    }
     const int match = FindMatch(source);
     if (match > 0) {
         if (!targets_[match].isEmpty()) return;  // an existing target is never overwritten
@@ -216,12 +222,18 @@ void PendingJobStore::RecordPendingJob(const QString& source, const QString& tar
         sources_.append(source);
         targets_.append(target);
         if (indexValid_) IndexEntry(jobCount_);
+        added_ = true;
     }
     Commit();
 }
 
 void PendingJobStore::RemovePendingJob(const QString& source) {
     if (source.isEmpty()) return;
+    if (runDepth_ > 0) {
+        runRemovals_.append(source);
+        NoteRunChange();
+        return;
+    }
     if (batchDepth_ == 0) LoadPendingJobs();
     const int match = FindMatch(source);
     if (match == 0) return;
@@ -233,6 +245,11 @@ void PendingJobStore::RemovePendingJob(const QString& source) {
 }
 
 void PendingJobStore::RemovePendingJobs(const QStringList& sources) {
+    if (runDepth_ > 0 && &sources != &runRemovals_) {
+        runRemovals_.append(sources);
+        NoteRunChange();
+        return;
+    }
     if (batchDepth_ == 0) LoadPendingJobs();
     // Each text removes the first entry still there that matches it, as one call of
     // RemovePendingJob after the other would; the entries under each key are kept in
@@ -260,10 +277,12 @@ void PendingJobStore::RemovePendingJobs(const QStringList& sources) {
 }
 
 void PendingJobStore::Commit() {
-    if (batchDepth_ > 0)
-        batchDirty_ = true;
-    else
+    if (batchDepth_ == 0 || (batchDepth_ == runDepth_ && added_)) {
         SavePendingJobs();
+        return;
+    }
+    batchDirty_ = true;
+    if (batchDepth_ == runDepth_) NoteRunChange();
 }
 
 void PendingJobStore::BeginBatch() {
@@ -271,10 +290,53 @@ void PendingJobStore::BeginBatch() {
 }
 
 void PendingJobStore::EndBatch() {
-    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (batchDepth_ == 0) return;
+    // A batch of additions inside a copy run is saved when it ends, as outside a run.
+    if (--batchDepth_ == runDepth_ && runDepth_ > 0) {
+        if (added_)
+            SavePendingJobs();
+        else if (batchDirty_)
+            NoteRunChange();
+        return;
+    }
+    if (batchDepth_ > 0) return;
     if (batchDirty_) SavePendingJobs();
     index_.clear();
     indexValid_ = false;
+}
+
+void PendingJobStore::BeginRun() {
+    if (runDepth_ > 0) return;
+    BeginBatch();
+    runDepth_ = batchDepth_;
+}
+
+void PendingJobStore::NoteRunChange() {
+    if (runWaiting_) return;
+    runWaiting_ = true;
+    runWaitingSince_ = std::chrono::steady_clock::now();
+}
+
+void PendingJobStore::SaveRunChanges() {
+    constexpr auto kDelay = std::chrono::milliseconds(250);
+    if (runWaiting_ && std::chrono::steady_clock::now() - runWaitingSince_ >= kDelay)
+        SaveRunChangesNow();
+}
+
+void PendingJobStore::SaveRunChangesNow() {
+    if (!runRemovals_.isEmpty()) {
+        RemovePendingJobs(runRemovals_);
+        runRemovals_.clear();
+    }
+    if (batchDirty_) SavePendingJobs();
+    runWaiting_ = false;
+}
+
+void PendingJobStore::EndRun() {
+    if (runDepth_ == 0) return;
+    SaveRunChangesNow();
+    runDepth_ = 0;
+    EndBatch();
 }
 
 int PendingJobStore::FindMatch(const QString& text) const {

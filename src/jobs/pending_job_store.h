@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <vector>
 
 // The jobs queued but not copied yet, kept in "transact.fmdspec" so that they survive
@@ -57,6 +58,18 @@ class PendingJobStore {
     void BeginBatch();
     void EndBatch();
 
+    // A copy run, whose every finished file would otherwise rewrite the whole store: from
+    // BeginRun to EndRun the store is read once and kept in memory (a batch). A job added
+    // is saved at once, as outside a run (a batch of additions at its end); the run's own
+    // changes (the target recorded for a job, the removal of a finished or refused job)
+    // wait in memory and reach the file together, by SaveRunChanges once the oldest has
+    // waited a quarter of a second, and by EndRun. A kill meanwhile loses no job: a
+    // finished job may come back once as pending, and its resume finds the complete
+    // target. A job recorded again while its removal waits keeps its entry.
+    void BeginRun();
+    void SaveRunChanges();
+    void EndRun();
+
     qint32 jobCount() const { return jobCount_; }
     quint32 reserved() const { return reserved_; }
     // Index 0 is always empty; entry i (1..jobCount) is (sources()[i], targets()[i]).
@@ -94,6 +107,15 @@ class PendingJobStore {
     QSet<QString> reportedDrops_;
     mutable QHash<QString, int> index_;  // matching key -> first entry; valid in a batch
     mutable bool indexValid_ = false;
+    // The copy run: the batch depth it holds (0: none), the removals waiting, whether a job
+    // was added since the last save, and since when changes wait.
+    int runDepth_ = 0;
+    QStringList runRemovals_;
+    bool added_ = false;
+    bool runWaiting_ = false;
+    std::chrono::steady_clock::time_point runWaitingSince_;
+    void NoteRunChange();
+    void SaveRunChangesNow();
 };
 
 // Keeps the pending-job store in one batch for its lifetime, so that many changes in a row
