@@ -216,14 +216,17 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
     return opened.error;
 }
 
-bool BlockTransfer::ReopenPartial(const QString& /*path*/) {
+bool BlockTransfer::ReopenPartial(const QString& path) {
     platform::Handle& partial = state_.targetHandle;
     unflushedRefreshEnds_.push_back(partial.position);
-    int error = platform::kErrNone;
+    // The copy yielded just now: the name must still hold the file being written. A link
+    // or another file put in its place meanwhile stops the copy as a failed write, so that
+    // the final rename never gives the target's name to what somebody else put there.
+    int error = PartialNameError(path);
     // An older, longer partial file (written over from an earlier point) ends after the
     // last block written, and that cut reaches the device at once: until then a power cut
     // could bring back older bytes below the size that a resume would trust.
-    const bool cut = olderEnd_ > partial.position;
+    const bool cut = error == platform::kErrNone && olderEnd_ > partial.position;
     if (cut) {
         error = platform::SetEndOfFile(partial);
         olderEnd_ = 0;
@@ -237,6 +240,19 @@ bool BlockTransfer::ReopenPartial(const QString& /*path*/) {
     if (error == platform::kErrNone && !flusher_.InFlight() && (cut || due)) StartFlush();
     if (error != platform::kErrNone) state_.lastError = error;
     return error == platform::kErrNone;
+}
+
+int BlockTransfer::PartialNameError(const QString& path) const {
+    if (platform::StampOfName(path).id == platform::StampOfHandle(state_.targetHandle).id)
+        return platform::kErrNone;
+    switch (platform::KindOfName(path)) {
+        case platform::NameKind::Link:
+            return platform::kErrIsLink;
+        case platform::NameKind::Missing:
+            return platform::kErrFileNotFound;
+        default:
+            return platform::kErrAlreadyExists;
+    }
 }
 
 void BlockTransfer::StartFlush() {

@@ -77,7 +77,8 @@ class BlockTransfer {
     // Opens the partial file into targetHandle without sharing. An open that finds the
     // file it was to create still sets the handle but counts as a failure.
     bool OpenPartial(const QString& path, int mode);
-    // The refresh point of the partial file: ends it after the last block written (an
+    // The refresh point of the partial file at path: checks that the name still holds the
+    // open file, ends it after the last block written (an
     // older, longer file is cut there, and that cut is flushed at once), takes the outcome
     // of a flush that has ended and starts the next one when it is due. The file stays
     // open, as a flush may be running behind the copy. False when a flush failed; lastError
@@ -104,6 +105,8 @@ class BlockTransfer {
                     qint64* stopAt, int* readError);
     // Writes the window's first count blocks; false, the copy stopped, when one fails.
     bool WriteBlocks(qint64 start, qint64 count, qint32 size);
+    // 0 while path still names the open partial file, else why not.
+    int PartialNameError(const QString& path) const;
     // Makes a flush that ended count: false when it failed.
     bool TakeFlushOutcome(const FlushBehind::Outcome& outcome);
     void StartFlush();
