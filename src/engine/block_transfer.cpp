@@ -216,6 +216,16 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
     return opened.error;
 }
 
+bool BlockTransfer::CutOlderData(qint64 offset) {
+    platform::Handle& partial = state_.targetHandle;
+    olderEnd_ = 0;
+    if (platform::SizeOfHandle(partial) <= offset) return true;
+    platform::Seek(partial, offset);
+    const int error = platform::SetEndOfFile(partial);
+    if (error != platform::kErrNone) state_.lastError = error;
+    return error == platform::kErrNone;
+}
+
 bool BlockTransfer::ReopenPartial(const QString& path) {
     platform::Handle& partial = state_.targetHandle;
     unflushedRefreshEnds_.push_back(partial.position);
@@ -231,7 +241,10 @@ bool BlockTransfer::ReopenPartial(const QString& path) {
         error = platform::SetEndOfFile(partial);
         olderEnd_ = 0;
     }
-    if (const auto ended = flusher_.TakeIfEnded(); ended && !TakeFlushOutcome(*ended)) {
+    // The copy never runs further ahead of the flush in flight than one more flush's worth.
+    const bool behind = flusher_.InFlight() && partial.position - flushStartEnd_ >= kFlushBytes;
+    if (const auto ended = behind ? flusher_.Wait() : flusher_.TakeIfEnded();
+        ended && !TakeFlushOutcome(*ended)) {
         state_.lastError = ended->error;
         return false;
     }

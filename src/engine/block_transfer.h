@@ -77,6 +77,11 @@ class BlockTransfer {
     // Opens the partial file into targetHandle without sharing. An open that finds the
     // file it was to create still sets the handle but counts as a failure.
     bool OpenPartial(const QString& path, int mode);
+    // Ends an older, longer partial file where the copy goes on writing (nothing happens
+    // when it is not longer): the bytes beyond are copied anew, and the length the file
+    // system records at once for the cut covers only bytes a resume trusts anyway. False,
+    // with lastError, when the cut failed.
+    bool CutOlderData(qint64 offset);
     // The refresh point of the partial file at path: checks that the name still holds the
     // open file, ends it after the last block written (an
     // older, longer file is cut there, and that cut is flushed at once), takes the outcome

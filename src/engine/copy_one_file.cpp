@@ -62,6 +62,12 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     job.fullBlocks = std::floor(state_.sourceSize / job.size);
     job.remainder = state_.sourceSize - double(job.size) * job.fullBlocks;
     if (!OpenPartialFile(job)) return;
+    job.resumeBlocks = BlocksWithData(job);
+    if (!io_.CutOlderData(qint64(job.resumeBlocks) * job.size)) {
+        io_.StopForWriteError(state_.lastError);
+        io_.CloseBoth();
+        return;
+    }
     StartProgress(job);
     if (!CopyFullBlocks(job)) return;
     if (!CopyLastBlock(job)) return;
@@ -254,6 +260,17 @@ void CopyEngine::RefusePartialFile(const FileJob& job) {
     host_.UntickEntry(job.row);
 }
 
+// A resume continues after the last whole block the partial file really holds. After a
+// power cut, ext4 may have recorded a size over blocks whose data never reached the device:
+// it records the larger size when it starts writing the data back, and marks the new blocks
+// written only once that has ended, in a later journal commit. Until then they are unwritten
+// blocks (read as zeros), and the resume starts at the first of them.
+double CopyEngine::BlocksWithData(const FileJob& job) const {
+    const qint64 unwritten = platform::FirstUnwrittenOffset(state_.targetHandle);
+    if (unwritten < 0) return job.resumeBlocks;
+    return std::min(job.resumeBlocks, std::floor(double(unwritten) / job.size));
+}
+
 void CopyEngine::StartRun() {
     inRun_ = true;
     firstFileOfRun_ = true;
@@ -372,8 +389,12 @@ void CopyEngine::FinishFile(const FileJob& job) {
     state_.barWidth = 0;
     // The file ends where the source ends, whatever an older partial file held beyond
     // it, and its data is on the device before it takes the target's name.
-    platform::Seek(state_.targetHandle, qint64(state_.sourceSize));
-    const int cutError = platform::SetEndOfFile(state_.targetHandle);
+    const qint64 end = qint64(state_.sourceSize);
+    int cutError = platform::kErrNone;
+    if (platform::SizeOfHandle(state_.targetHandle) > end) {
+        platform::Seek(state_.targetHandle, end);
+        cutError = platform::SetEndOfFile(state_.targetHandle);
+    }
     if (platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp) {
         LeaveChangedSource(job);
         return;

@@ -65,6 +65,7 @@ class CopyEngine {
     bool ApplyTargetAction(FileJob& job);
     bool AcceptResume(FileJob& job);
     bool OpenPartialFile(const FileJob& job);
+    double BlocksWithData(const FileJob& job) const;
     void StartProgress(const FileJob& job);
     bool CopyFullBlocks(const FileJob& job);
     double WindowEnd(const FileJob& job, double i) const;

@@ -6,11 +6,15 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -250,6 +254,27 @@ std::int64_t SizeOfHandle(const Handle& h) {
     struct stat st;
     if (h.fd < 0 || fstat(h.fd, &st) != 0) return -1;
     return std::int64_t(st.st_size);
+}
+
+std::int64_t FirstUnwrittenOffset(const Handle& h) {
+    if (h.fd < 0) return -1;
+    constexpr unsigned kBatch = 64;
+    std::vector<char> room(sizeof(struct fiemap) + kBatch * sizeof(struct fiemap_extent));
+    auto* map = reinterpret_cast<struct fiemap*>(room.data());
+    std::uint64_t start = 0;
+    for (;;) {
+        std::fill(room.begin(), room.end(), 0);
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_extent_count = kBatch;
+        if (::ioctl(h.fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return -1;
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+            const struct fiemap_extent& extent = map->fm_extents[i];
+            if (extent.fe_flags & FIEMAP_EXTENT_UNWRITTEN) return std::int64_t(extent.fe_logical);
+            if (extent.fe_flags & FIEMAP_EXTENT_LAST) return -1;
+            start = extent.fe_logical + extent.fe_length;
+        }
+    }
 }
 
 std::int64_t SizeOfName(const QString& path, Links links) {
