@@ -48,12 +48,17 @@ struct WindowOutcome {
 // (lastError, errorBreak, breakFlag), so the copy loop decides after each transfer.
 //
 // Durability: the refresh points hand the flush of the partial file to a helper thread
-// and the copy goes on writing meanwhile; one flush is in flight at a time, a new one
-// starts once 4 MiB or a quarter of a second have passed since the last. The file grows
-// only by writes, never by setting its end beyond its data, so the size a file system
-// records after a power cut covers data it wrote back (ext4 records it when it writes
-// the data back, and each flush waits for that data and the size together); closing the
-// file waits for the flush in flight and flushes the rest.
+// and the copy goes on writing meanwhile. One flush is in flight at a time; the next one
+// starts at the first refresh point 4 MiB or a quarter of a second after the last, and the
+// copy waits for the one in flight rather than run more than 4 MiB ahead of it. A resume
+// trusts every whole block below the partial file's length, so that length must never
+// cover data the device has not taken. The file therefore grows only by its writes and is
+// never given an end at or beyond its data (setting the end records that length at once,
+// even the length the file already has, over data still in the cache: a power cut then
+// left zeros below it); its end is set only to shorten it. The length ext4 records for
+// written data follows the data that reaches the device, and each flush makes what was
+// written before it durable together with that length. Closing the file waits for the
+// flush in flight, then flushes the rest.
 class BlockTransfer {
   public:
     BlockTransfer(CopyState& state, const Options& options, CopyHost& host);

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -208,10 +209,13 @@ void PendingJobStore::RecordPendingJob(const QString& source, const QString& tar
     // Longer texts cannot be stored behind a 16-bit byte count; such a job is not kept.
     if (!FitsInStore(source) || !FitsInStore(target)) return;
     if (batchDepth_ == 0) LoadPendingJobs();
-    // Recorded again while its removal waits: the entry stays.
+    // Recorded again while its removal waits: the waiting removals are made first, so that
+    // the job comes back as a new entry, as the same changes one by one would leave it.
     if (runDepth_ > 0) {
         const QString key = MatchKey(source);
-        runRemovals_.removeIf([&key](const QString& text) { return MatchKey(text) == key; });
+        if (std::any_of(runRemovals_.cbegin(), runRemovals_.cend(),
+                        [&key](const QString& text) { return MatchKey(text) == key; }))
+            TakeRunRemovals();
     }
     const int match = FindMatch(source);
     if (match > 0) {
@@ -323,11 +327,14 @@ void PendingJobStore::SaveRunChanges() {
         SaveRunChangesNow();
 }
 
+void PendingJobStore::TakeRunRemovals() {
+    if (runRemovals_.isEmpty()) return;
+    RemovePendingJobs(runRemovals_);
+    runRemovals_.clear();
+}
+
 void PendingJobStore::SaveRunChangesNow() {
-    if (!runRemovals_.isEmpty()) {
-        RemovePendingJobs(runRemovals_);
-        runRemovals_.clear();
-    }
+    TakeRunRemovals();
     if (batchDirty_) SavePendingJobs();
     runWaiting_ = false;
 }

@@ -65,7 +65,7 @@ class PendingJobStore {
     // wait in memory and reach the file together, by SaveRunChanges once the oldest has
     // waited a quarter of a second, and by EndRun. A kill meanwhile loses no job: a
     // finished job may come back once as pending, and its resume finds the complete
-    // target. A job recorded again while its removal waits keeps its entry.
+    // target. A job recorded again while its removal waits is kept, as a new entry.
     void BeginRun();
     void SaveRunChanges();
     void EndRun();
@@ -115,6 +115,8 @@ class PendingJobStore {
     bool runWaiting_ = false;
     std::chrono::steady_clock::time_point runWaitingSince_;
     void NoteRunChange();
+    // Makes the waiting removals in memory.
+    void TakeRunRemovals();
     void SaveRunChangesNow();
 };
 

@@ -1,0 +1,329 @@
+// The copy moves whole refresh windows with one read and one write: the cases where that
+// could differ from moving block by block. Unreadable blocks are real (the fault file
+// system), a full disk is a real tmpfs.
+
+#include "engine/block_transfer.h"
+#include "mounts.h"
+#include "recording_host.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr RowRef kRow = CopyRig::kRow;
+
+// A rig whose fault file system shows the folder "backing" at "mnt".
+struct FaultRig : CopyRig {
+    QString backing = env.makeFolder("backing");
+    QString mnt = env.makeFolder("mnt");
+    std::unique_ptr<FaultFsMount> mount;
+
+    bool Mount(const QStringList& faults) {
+        mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
+        return mount->mounted();
+    }
+    ~FaultRig() { mount.reset(); }
+};
+
+// The fault options that make the given blocks unreadable: one bad byte inside each (the
+// fault file system takes at most 16 ranges; neighbours share one).
+QStringList BadBlocks(const QList<int>& blocks, int blockSize) {
+    QStringList faults;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        qsizetype last = i;
+        while (last + 1 < blocks.size() && blocks[last + 1] == blocks[last] + 1) ++last;
+        const qint64 first = qint64(blocks[i]) * blockSize + 7;
+        const qint64 end = qint64(blocks[last]) * blockSize + 7;
+        faults << QString("--bad-read=%1-%2").arg(first).arg(end);
+        i = last;
+    }
+    return faults;
+}
+
+QByteArray WithZeroBlocks(QByteArray data, const QList<int>& blocks, int blockSize) {
+    for (int block : blocks) {
+        const qint64 at = qint64(block) * blockSize;
+        const qint64 length = qMin<qint64>(blockSize, data.size() - at);
+        data.replace(at, length, QByteArray(length, '\0'));
+    }
+    return data;
+}
+
+// Fills the file system of folder up to all but freeBytes (whole pages).
+void FillLeaving(const QString& folder, qint64 freeBytes) {
+    QFile filler(folder + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    filler.close();
+    const qint64 full = QFileInfo(filler).size() / 4096 * 4096;
+    QVERIFY(full > freeBytes);
+    QVERIFY(QFile::resize(folder + "/filler", full - freeBytes));
+}
+
+}  // namespace
+
+class WindowTransferTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void unreadableBlocksAroundWindowEdges_data();
+    void unreadableBlocksAroundWindowEdges();
+    void windowReportsItsZeroFilledBlocks();
+    void fullDiskInsideAWindow_data();
+    void fullDiskInsideAWindow();
+    void smallQuotasPassWholeBlocks_data();
+    void smallQuotasPassWholeBlocks();
+    void quotaCarriesOverWithinARun_data();
+    void quotaCarriesOverWithinARun();
+    void resumeStartsAtUnwrittenBlocks();
+};
+
+void WindowTransferTest::unreadableBlocksAroundWindowEdges_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("resumeAt");  // bytes of the source already in the partial file; -1: none
+    QTest::addColumn<bool>("dontIgnore");
+    QTest::addColumn<QList<int>>("bad");  // unreadable blocks
+    // 512-byte blocks refresh every 256 blocks: the windows are block 0, 1..256, 257..512, ...
+    const int large = 700 * 512 + 100;
+    QTest::newRow("the first block of a window") << 512 << large << -1 << false << QList<int>{1};
+    QTest::newRow("the last block of a window") << 512 << large << -1 << false << QList<int>{256};
+    QTest::newRow("first and last of one window")
+        << 512 << large << -1 << false << QList<int>{257, 512};
+    QTest::newRow("both sides of a window edge")
+        << 512 << large << -1 << false << QList<int>{256, 257};
+    QTest::newRow("a whole window and the block after it")
+        << 512 << large << -1 << false << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 257};
+    QTest::newRow("the last window, cut short by the end of the file")
+        << 512 << large << -1 << false << QList<int>{513, 699, 700};
+    QTest::newRow("32 KiB blocks, both sides of an edge")
+        << 32768 << 30 * 32768 + 5 << -1 << false << QList<int>{8, 9, 29};
+    QTest::newRow("a resume inside a window")
+        << 512 << large << 100 * 512 + 37 << false << QList<int>{100, 150, 256};
+    QTest::newRow("don't ignore errors: the first block of a window")
+        << 512 << large << -1 << true << QList<int>{257, 300};
+    QTest::newRow("don't ignore errors: the last block of a window")
+        << 512 << large << -1 << true << QList<int>{512};
+    QTest::newRow("don't ignore errors: inside a resumed window")
+        << 512 << large << 100 * 512 + 37 << true << QList<int>{180, 181};
+    QTest::newRow("don't ignore errors: 32 KiB blocks")
+        << 32768 << 30 * 32768 + 5 << -1 << true << QList<int>{16};
+}
+
+// Each unreadable block, and only it, becomes zeros, wherever it lies in its window; with
+// "don't ignore errors" the copy stops before the first of them, the blocks before it
+// written, as block-by-block transfers do.
+void WindowTransferTest::unreadableBlocksAroundWindowEdges() {
+    QFETCH(int, blockSize);
+    QFETCH(int, size);
+    QFETCH(int, resumeAt);
+    QFETCH(bool, dontIgnore);
+    QFETCH(QList<int>, bad);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(size, 3);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    if (!rig.Mount(BadBlocks(bad, blockSize))) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    rig.options.DEE = dontIgnore;
+    rig.options.DA = kActionResume;
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    if (resumeAt >= 0) WriteTestFile(target + ".pt", data.left(resumeAt));
+    rig.Copy(source, target);
+
+    if (dontIgnore) {
+        const qint64 stop = qint64(bad.first()) * blockSize;
+        QCOMPARE(rig.host.statusLines.last(),
+                 "Break: error read block " + QString::number(stop + 1));
+        QVERIFY(rig.state.errorBreak);
+        QCOMPARE(ReadTestFile(target + ".pt"), data.left(stop));
+        QVERIFY(rig.JobPending(source));
+        return;
+    }
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(ReadTestFile(target), WithZeroBlocks(data, bad, blockSize));
+}
+
+// The blocks a window could not read are reported by their offsets, for a map of what was
+// lost; the others come through in the same window.
+void WindowTransferTest::windowReportsItsZeroFilledBlocks() {
+    FaultRig rig;
+    const QByteArray data = PatternBytes(256 * 512, 4);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    const QList<int> bad{0, 100, 101, 255};
+    if (!rig.Mount(BadBlocks(bad, 512))) QSKIP(qPrintable(rig.mount->error()));
+    const QString partial = rig.env.root() + "/copy.pt";
+    BlockTransfer io(rig.state, rig.options, rig.host);
+    QVERIFY(io.OpenSourceExclusive(rig.mnt + "/source.bin"));
+    QVERIFY(io.OpenPartial(partial, kOpenOrCreate));
+
+    const WindowOutcome outcome = io.TransferWindow(1, 256, 512);
+
+    QCOMPARE(outcome.blocksMoved, qint64(256));
+    QCOMPARE(outcome.zeroFilled, (QList<qint64>{0, 100 * 512, 101 * 512, 255 * 512}));
+    QCOMPARE(rig.state.lastError, 0);
+    QCOMPARE(io.CloseBoth(), 0);
+    QCOMPARE(ReadTestFile(partial), WithZeroBlocks(data, bad, 512));
+}
+
+void WindowTransferTest::fullDiskInsideAWindow_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("freeBytes");
+    // 512-byte windows are 128 KiB, the others 256 KiB: the room ends inside the second one.
+    QTest::newRow("512-byte blocks") << 512 << 100 * 1024;
+    QTest::newRow("32 KiB blocks") << 32768 << 160 * 1024;
+}
+
+// The disk fills up in the middle of a window: the copy stops with the failed write, the
+// partial file holds the source's bytes up to where the room ended, and with room again
+// the copy resumes to a whole file.
+void WindowTransferTest::fullDiskInsideAWindow() {
+    QFETCH(int, blockSize);
+    QFETCH(int, freeBytes);
+    CopyRig rig;
+    const QString small = rig.env.root() + "/small";
+    TmpfsMount disk(small, "size=1m");
+    if (!disk.mounted()) QSKIP(qPrintable(disk.error()));
+    FillLeaving(small, freeBytes);
+    rig.UseBlockSize(blockSize);
+    const QString source = rig.env.makeFolder("src") + "/big.bin";
+    const QByteArray data = PatternBytes(512 * 1024 + 300, 5);
+    WriteTestFile(source, data);
+    const QString target = small + "/big.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines, (QStringList{"big.bin", "Error: can't write!"}));
+    QCOMPARE(rig.state.lastError, platform::kErrDiskFull);
+    const QByteArray partial = ReadTestFile(target + ".pt");
+    const qint64 window = qint64(blockSize) * RefreshIntervalFor(blockSize);
+    QVERIFY2(partial.size() > blockSize && partial.size() < blockSize + window,
+             qPrintable(QString::number(partial.size())));
+    QCOMPARE(partial, data.left(partial.size()));
+    QVERIFY(rig.JobPending(source));
+
+    QCOMPARE(QFile::remove(small + "/filler"), true);
+    rig.state.breakFlag = false;
+    rig.options.DA = kActionResume;
+    rig.engine.CopyOneFile(source, target, kRow);
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(ReadTestFile(target), data);
+}
+
+void WindowTransferTest::smallQuotasPassWholeBlocks_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("limit");  // bytes per tick
+    QTest::addColumn<int>("blocksPerTick");
+    QTest::newRow("below one block") << 4096 << 1 << 1;
+    QTest::newRow("exactly one block") << 4096 << 4096 << 1;
+    QTest::newRow("one byte more than a block") << 4096 << 4097 << 2;
+    QTest::newRow("three blocks") << 512 << 1536 << 3;
+    QTest::newRow("between two and three blocks") << 512 << 1000 << 2;
+}
+
+// A speed limit passes the smallest whole number of blocks per tick that reaches its quota,
+// and every block is in the partial file when the loop waits for the next tick.
+void WindowTransferTest::smallQuotasPassWholeBlocks() {
+    QFETCH(int, blockSize);
+    QFETCH(int, limit);
+    QFETCH(int, blocksPerTick);
+    CopyRig rig;
+    rig.UseBlockSize(blockSize);
+    rig.state.speedLimit = limit;
+    const QString source = rig.env.makeFolder("src") + "/limited.bin";
+    const QString target = rig.env.makeFolder("dst") + "/limited.bin";
+    const int blocks = 12;
+    WriteTestFile(source, PatternBytes(qint64(blocks) * blockSize, 6));
+    QList<double> atTicks;  // bytes done when each tick renewed the quota
+    rig.host.onYield = [&](int) {
+        if (!rig.state.quotaReached) return;
+        QCOMPARE(QFileInfo(target + ".pt").size(), qint64(rig.state.bytesDone));
+        atTicks << rig.state.bytesDone;
+        rig.state.quotaReached = false;  // the speed tick
+        rig.state.quotaCounter = 0;
+    };
+    rig.Copy(source, target);
+
+    QList<double> expected;
+    for (int done = blocksPerTick; done <= blocks; done += blocksPerTick)
+        expected << double(done) * blockSize;
+    QCOMPARE(atTicks, expected);
+    QCOMPARE(ReadTestFile(target), PatternBytes(qint64(blocks) * blockSize, 6));
+}
+
+void WindowTransferTest::quotaCarriesOverWithinARun_data() {
+    QTest::addColumn<bool>("inRun");
+    QTest::addColumn<int>("ticks");
+    // Four files of one 4096-byte block each under a quota of two blocks per tick.
+    QTest::newRow("files of one run share the quota") << true << 2;
+    QTest::newRow("files outside a run start afresh") << false << 0;
+}
+
+// Within a copy run the quota goes on from one file to the next: files smaller than a
+// tick's quota are held to the limit together.
+void WindowTransferTest::quotaCarriesOverWithinARun() {
+    QFETCH(bool, inRun);
+    QFETCH(int, ticks);
+    CopyRig rig;
+    rig.UseBlockSize(4096);
+    rig.state.speedLimit = 8192;
+    int waited = 0;
+    rig.host.onYield = [&](int) {
+        if (!rig.state.quotaReached) return;
+        ++waited;
+        rig.state.quotaReached = false;
+        rig.state.quotaCounter = 0;
+    };
+    if (inRun) rig.engine.StartRun();
+    const QString folder = rig.env.makeFolder("src");
+    const QString targets = rig.env.makeFolder("dst");
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QString("small%1.bin").arg(i);
+        WriteTestFile(folder + "/" + name, PatternBytes(4096, i + 1));
+        rig.Copy(folder + "/" + name, targets + "/" + name);
+        QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    }
+    if (inRun) rig.engine.EndRun();
+    QCOMPARE(waited, ticks);
+}
+
+// After a power cut, ext4 may keep a length over blocks it had begun but not finished
+// writing back, as unwritten blocks that read as zeros. Such a partial file is resumed from
+// the first of them, not from its length (here the unwritten blocks are made with
+// fallocate, as the file system leaves them).
+void WindowTransferTest::resumeStartsAtUnwrittenBlocks() {
+    CopyRig rig;
+    const QString source = rig.env.makeFolder("src") + "/cut.bin";
+    const QString target = rig.env.makeFolder("dst") + "/cut.bin";
+    const QByteArray data = PatternBytes(512 * 1024, 8);
+    WriteTestFile(source, data);
+    WriteTestFile(target + ".pt", data.left(128 * 1024));
+    const QString tool = QStandardPaths::findExecutable("fallocate");
+    if (tool.isEmpty()) QSKIP("fallocate (util-linux) is not installed");
+    QCOMPARE(QProcess::execute(tool, {"-o", "131072", "-l", "131072", target + ".pt"}), 0);
+    {
+        platform::OpenResult partial =
+            platform::OpenFile(target + ".pt", platform::Access::Read, platform::Sharing::DenyWrite,
+                               platform::Disposition::OpenExisting);
+        const qint64 unwritten = platform::FirstUnwrittenOffset(partial.handle);
+        platform::CloseFile(partial.handle);
+        if (unwritten < 0) QSKIP("the test folder's file system does not show unwritten blocks");
+        QCOMPARE(unwritten, qint64(128 * 1024));
+    }
+    QCOMPARE(QFileInfo(target + ".pt").size(), qint64(256 * 1024));
+    rig.options.DA = kActionResume;
+    rig.UseBlockSize(4096);
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(ReadTestFile(target), data);
+}
+
+QTEST_GUILESS_MAIN(WindowTransferTest)
+#include "test_window_transfer.moc"
