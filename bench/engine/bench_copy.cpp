@@ -1,15 +1,14 @@
-// The single-file copy against the tools and the bare loop it is built from, on a 1 GiB
-// file in the page cache, in a folder on a real disk. All cases run in turns, several
-// times, and the best time of each counts, so that the ratios are measured side by side.
+// The single-file copy against the tools, on a 1 GiB file in the page cache, in a folder on
+// a real disk. All cases run in turns, several times, and the best time of each counts, so
+// that the ratios are measured side by side. The copy's time includes its flushes: the
+// data is on the device when it reports the file copied.
 //
-//   loop:  the same calls without the engine around them: a positioned read and write per
-//          block and, at every refresh point, set end of file, write the data out to the
-//          device, close and open again (through the platform layer, which makes those
-//          system calls); for information also with a full flush (fdatasync) at each
-//          refresh point instead, as the copy did before
-//   dd:    dd bs=256k oflag=dsync, every write on the device before the next
-//   info:  cp and dd bs=32k, which leave the data in the page cache
-//   resume: the last tenth of an interrupted copy against the whole copy
+//   dd bs=4M oflag=direct:   the disk's own sequential write rate
+//   dd bs=256k oflag=dsync:  a copier as durable as the copy, every write on the device
+//                            before the next
+//   cp + sync:               cp, then the copied file flushed (sync FILE)
+//   info:                    plain cp and rsync --inplace, which leave the data in the cache
+//   resume:                  the last tenth of an interrupted copy against the whole copy
 //
 // Usage: bench_copy FOLDER [runs, 5 by default] [MiB, 1024 by default]
 
@@ -26,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,39 +77,10 @@ struct Bench {
         if (host.lastStatus != "Файл скопирован!") Fail("engine: " + host.lastStatus);
     }
 
-    // The engine's calls for one file, with nothing around them.
-    void CopyWithLoop(qint32 blockSize) {
-        using namespace platform;
-        const QString partial = target + ".pt";
-        const qint32 every = RefreshIntervalFor(blockSize);
-        OpenResult in =
-            OpenFile(source, Access::Read, Sharing::Exclusive, Disposition::OpenExisting);
-        OpenResult out =
-            OpenFile(partial, Access::ReadWrite, Sharing::Exclusive, Disposition::OpenAlways);
-        QByteArray buffer(blockSize, Qt::Uninitialized);
-        const qint64 blocks = size / blockSize;
-        for (qint64 i = 0; i < blocks; ++i) {
-            const qint64 offset = i * blockSize;
-            const qint32 high = qint32(offset >> 32), low = qint32(offset & 0xffffffff);
-            ReadAt(in.handle, high, low, buffer.data(), blockSize, nullptr);
-            if (WriteAt(out.handle, high, low, buffer.data(), blockSize, nullptr) != 0) {
-                Fail("loop: write failed");
-                break;
-            }
-            if (i % every == 0) {
-                SetEndOfFile(out.handle);
-                Flush(out.handle);
-                CloseFile(out.handle);
-                out =
-                    OpenFile(partial, Access::Write, Sharing::Exclusive, Disposition::OpenExisting);
-            }
-        }
-        // The size is a whole number of blocks: no short last block.
-        SetEndOfFile(out.handle);
-        Flush(out.handle);
-        CloseFile(out.handle);
-        CloseFile(in.handle);
-        RenameReplacing(partial, target);
+    // cp and then the copied file on the device.
+    void CopyAndSync() {
+        Run("cp", {source, target});
+        Run("sync", {target});
     }
 
     // An interrupted copy of everything but the last tenth, as a stopped copy leaves it.
@@ -144,25 +115,29 @@ int main(int argc, char** argv) {
     WarmUp(b.source);
 
     const QString in = "if=" + b.source, out = "of=" + b.target;
-    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+    const bool haveRsync = !QStandardPaths::findExecutable("rsync").isEmpty();
+    std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"engine 32 KiB", [&] { b.CopyWithEngine(32768, kActionRewrite); }},
-        {"loop 32 KiB", [&] { b.CopyWithLoop(32768); }},
         {"engine 512 B", [&] { b.CopyWithEngine(512, kActionRewrite); }},
-        {"loop 512 B", [&] { b.CopyWithLoop(512); }},
+        {"dd bs=4M oflag=direct",
+         [&] {
+             b.Run("dd", {in, out, "bs=4M", "oflag=direct"});
+         }},
         {"dd bs=256k oflag=dsync",
          [&] {
              b.Run("dd", {in, out, "bs=256k", "oflag=dsync"});
          }},
+        {"cp + sync", [&] { b.CopyAndSync(); }},
         {"cp",
          [&] {
              b.Run("cp", {b.source, b.target});
          }},
-        {"dd bs=32k",
-         [&] {
-             b.Run("dd", {in, out, "bs=32k"});
-         }},
         {"resume of the last tenth, 32 KiB", [&] { b.CopyWithEngine(32768, kActionResume); }},
     };
+    if (haveRsync)
+        cases.push_back({"rsync --inplace", [&] {
+                             b.Run("rsync", {"--inplace", b.source, b.target});
+                         }});
     std::map<std::string, double> best;
     for (int run = 0; run < runs; ++run) {
         for (const auto& [name, copy] : cases) {
@@ -189,27 +164,19 @@ int main(int argc, char** argv) {
     std::printf("Ratios (speed of the engine to the other; above 1: the engine is faster)\n");
     bool met = true;
     for (const char* block : {"32 KiB", "512 B"}) {
-        const double engine = best[std::string("engine ") + block];
-        const std::string loopName = std::string("loop ") + block;
-        met &= Goal(("engine " + std::string(block) + " / bare loop").c_str(),
-                    best[loopName] / engine, 0.95, true);
-        const std::string toDd = "engine " + std::string(block) + " / dd bs=256k oflag=dsync";
-        const double ddRatio = best["dd bs=256k oflag=dsync"] / engine;
-        // dd writes 256 KiB per call; 512-byte blocks make 512 times the calls for the
-        // same data, so only the 32 KiB copy is held to dd's speed.
-        if (std::string(block) == "32 KiB") {
-            met &= Goal(toDd.c_str(), ddRatio, 1.0, true);
-        } else {
-            std::printf("  %-58s %6.3f (for information)\n", toDd.c_str(), ddRatio);
-        }
-        std::printf("  %-58s %6.3f (for information)\n",
-                    ("engine " + std::string(block) + " / cp").c_str(), best["cp"] / engine);
-        std::printf("  %-58s %6.3f (for information)\n",
-                    ("engine " + std::string(block) + " / dd bs=32k").c_str(),
-                    best["dd bs=32k"] / engine);
+        const std::string engine = std::string("engine ") + block;
+        const double time = best[engine];
+        met &= Goal((engine + " / dd bs=4M oflag=direct").c_str(),
+                    best["dd bs=4M oflag=direct"] / time, 0.9, true);
+        met &= Goal((engine + " / dd bs=256k oflag=dsync").c_str(),
+                    best["dd bs=256k oflag=dsync"] / time, 1.5, true);
+        met &= Goal((engine + " / cp + sync").c_str(), best["cp + sync"] / time, 1.0, true);
+        std::printf("  %-58s %6.3f (for information)\n", (engine + " / cp").c_str(),
+                    best["cp"] / time);
+        if (haveRsync)
+            std::printf("  %-58s %6.3f (for information)\n",
+                        (engine + " / rsync --inplace").c_str(), best["rsync --inplace"] / time);
     }
-    std::printf("  %-58s %6.3f (for information)\n", "engine 32 KiB / loop with fdatasync",
-                best["loop 32 KiB, fdatasync at refresh points"] / best["engine 32 KiB"]);
     met &= Goal("resume of the last tenth / whole copy, 32 KiB",
                 best["resume of the last tenth, 32 KiB"] / best["engine 32 KiB"], 0.15, false);
     if (b.failed) std::printf("  a copy failed: the figures above do not count\n");

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The single-file copy of a 1 GiB file against dd, cp and the bare loop of its calls, and
-# a verified copy (the copy, then the read-back check) against a plain one.
+# The single-file copy of a 1 GiB file against dd, cp and rsync, and
+# a verified copy (the copy, then the read-back check) against a plain one, and a source
+# with unreadable blocks against a healthy one (through the fault file system; needs FUSE).
 # The files go to a folder on a real disk: $TMPDIR when it is not a tmpfs, else
 # build-bench-tmp in the repository. Runs: the first argument, 5 by default; size in MiB:
 # the second, 1024 by default. Expects the program in $FM_BIN_DIR (bench/run.sh sets
@@ -13,5 +14,6 @@ folder="$(DiskFolder bench-tmp)"
 status=0
 "$bin/bench_copy" "$folder" "${1:-5}" "${2:-1024}" || status=$?
 "$bin/bench_verify" "$folder" "${1:-5}" "${2:-1024}" || status=$?
+"$bin/bench_damaged" "$folder" "$bin/fm_faultfs" "${1:-5}" || status=$?
 rm -rf "$folder"
 exit $status

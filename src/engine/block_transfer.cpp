@@ -109,36 +109,67 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
 
 bool BlockTransfer::ReadBlocks(qint64 start, qint64 first, qint64 end, qint32 size,
                                WindowOutcome& outcome, qint64* stopAt, int* readError) {
+    // failing: the blocks [first, end) hold one that a read of them all just failed on, so
+    // they are searched without reading them all again. A failing read on damaged media
+    // costs the device's retries: the search reads each bad block once on its own and
+    // otherwise as few failing ranges as it can.
+    bool failing = false;
     while (first < end) {
-        char* at = window_.data() + first * size;
-        const qint32 bytes = qint32((end - first) * size);
-        // Zeros first: a short read (a source that shrank) or a failed one leaves zeros,
-        // never the bytes of an earlier window.
-        std::memset(at, 0, size_t(bytes));
-        qint32 done = 0;
-        const int error = ReadPiece(state_.sourceHandle, start + first * size, at, bytes, &done);
-        if (error <= platform::kErrNone) return true;
-        if (end - first == 1) {
-            // A block that cannot be read: what the read delivered, then zeros.
-            if (options_.DEE) {
-                *stopAt = first;
-                *readError = error;
-                return false;
+        if (!failing || end - first == 1) {
+            const PartRead part = ReadPart(start, first, end, size);
+            if (part.error <= platform::kErrNone) return true;
+            if (end - first == 1)
+                return TakeUnreadableBlock(start + first * size, part.error, outcome, stopAt,
+                                           readError, first);
+            // The whole blocks the read delivered stand. Where it stopped after delivering
+            // some (a disk reports the bytes before a bad sector), or at the start of the
+            // window, the block there is the likely culprit: it is read on its own first.
+            const bool probe = part.done > 0 || first == 0;
+            first += part.done / size;
+            if (!probe) {
+                failing = true;
+                continue;
             }
-            outcome.zeroFilled.append(start + first * size);
-            return true;
-        }
-        // The whole blocks the read delivered before it failed stand; the rest is read again
-        // in halves until the blocks that fail are found one by one.
-        const qint64 delivered = done / size;
-        if (delivered > 0) {
-            first += delivered;
+            const PartRead culprit = ReadPart(start, first, first + 1, size);
+            if (culprit.error > platform::kErrNone &&
+                !TakeUnreadableBlock(start + first * size, culprit.error, outcome, stopAt,
+                                     readError, first))
+                return false;
+            failing = culprit.error <= platform::kErrNone;
+            ++first;
             continue;
         }
+        // Halves: when the first one reads whole, the second holds the bad block.
         const qint64 middle = first + (end - first) / 2;
+        const qsizetype failedBefore = outcome.zeroFilled.size();
         if (!ReadBlocks(start, first, middle, size, outcome, stopAt, readError)) return false;
+        failing = outcome.zeroFilled.size() == failedBefore;
         first = middle;
     }
+    return true;
+}
+
+BlockTransfer::PartRead BlockTransfer::ReadPart(qint64 start, qint64 first, qint64 end,
+                                                qint32 size) {
+    char* at = window_.data() + first * size;
+    const qint32 bytes = qint32((end - first) * size);
+    PartRead part;
+    part.error = ReadPiece(state_.sourceHandle, start + first * size, at, bytes, &part.done);
+    // Zeros after what the read delivered: a short read (a source that shrank) or a failed
+    // one leaves zeros, never the bytes of an earlier window.
+    std::memset(at + part.done, 0, size_t(bytes - part.done));
+    return part;
+}
+
+bool BlockTransfer::TakeUnreadableBlock(qint64 offset, int error, WindowOutcome& outcome,
+                                        qint64* stopAt, int* readError, qint64 block) {
+    // What the read delivered, then zeros; or the copy stops before it.
+    if (options_.DEE) {
+        *stopAt = block;
+        *readError = error;
+        return false;
+    }
+    outcome.zeroFilled.append(offset);
     return true;
 }
 

@@ -113,6 +113,16 @@ class BlockTransfer {
     // ignore errors" stops at an unreadable block (*stopAt, its error in *readError).
     bool ReadBlocks(qint64 start, qint64 first, qint64 end, qint32 size, WindowOutcome& outcome,
                     qint64* stopAt, int* readError);
+    // One read of blocks [first, end) of the window: its error and the bytes it delivered.
+    struct PartRead {
+        int error = 0;
+        qint32 done = 0;
+    };
+    PartRead ReadPart(qint64 start, qint64 first, qint64 end, qint32 size);
+    // A block of the window that cannot be read: recorded as zero-filled, or, with "don't
+    // ignore errors", the stop (false).
+    bool TakeUnreadableBlock(qint64 offset, int error, WindowOutcome& outcome, qint64* stopAt,
+                             int* readError, qint64 block);
     // Writes the window's first count blocks; false, the copy stopped, when one fails.
     bool WriteBlocks(qint64 start, qint64 count, qint32 size);
     // 0 while path still names the open partial file, else why not.

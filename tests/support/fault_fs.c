@@ -37,7 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define MAX_BAD_RANGES 16
+#define MAX_BAD_RANGES 128
 
 static struct {
     char backing[PATH_MAX];
