@@ -1,7 +1,8 @@
 // The speed limit as the program enforces it: the real single-file copy under a 500 ms
 // speed tick, with an event loop that the copy yields to. For each limit and block size
 // the rate measured over the run is set beside the rate that the rule gives: the
-// smallest whole number of blocks per tick that reaches the limit, every 500 ms.
+// smallest whole number of blocks per tick that reaches the limit, every 500 ms. Then a run of
+// 100 files of 32 KiB under 128 KB/s against the time the limit implies.
 //
 // Usage: bench_speed_limit [seconds per case, 10 by default]
 
@@ -15,6 +16,7 @@
 #include "jobs/pending_job_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +115,45 @@ double MeasureKbs(const QTemporaryDir& dir, const Case& c, double seconds,
     return (lastTickBytes - firstTickBytes) / 1024 / (lastTickAt - firstTickAt);
 }
 
+// A copy run of many small files under a limit: each file's single block is below one tick's
+// quota, which the run carries over from file to file. The seconds the run took.
+double RunOfSmallFiles(const QTemporaryDir& dir, qint32 limitKbs, int files, qint32 fileSize) {
+    CopyState state;
+    state.blockSize = fileSize;
+    state.refreshInterval = RefreshIntervalFor(fileSize);
+    state.speedLimit = limitKbs * 512;
+    Options options;
+    options.DA = kActionRewrite;
+    PendingJobStore store(dir.filePath("transact.fmdspec"));
+    SpeedRecords records(SettingsStore(dir.filePath("Fmx.ini")), dir.filePath("top.fmd"));
+    EventLoopHost host;
+    SpeedMeter meter(state, records, host);
+    CopyEngine engine(state, options, store, host);
+    const QString folder = dir.filePath("small");
+    QDir().mkpath(folder);
+    for (int i = 0; i < files; ++i) {
+        QFile file(folder + QString("/%1.bin").arg(i));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(fileSize, 'x')) != fileSize)
+            return -1;
+    }
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(int(kTickSeconds * 1000));
+    QObject::connect(&tick, &QTimer::timeout, [&] { meter.SpeedTick(); });
+    QElapsedTimer clock;
+    clock.start();
+    tick.start();
+    engine.StartRun();
+    for (int i = 0; i < files; ++i) {
+        const QString source = folder + QString("/%1.bin").arg(i);
+        engine.CopyOneFile(source, source + ".copy", kNoRow);
+        host.Yield();  // the run yields before every file
+    }
+    engine.EndRun();
+    tick.stop();
+    return clock.nsecsElapsed() / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,5 +181,17 @@ int main(int argc, char** argv) {
     }
     std::printf("  goal: every ratio with the precise timer within %.0f%% of 1\n",
                 kTolerance * 100);
-    return allMet ? 0 : 1;
+
+    // 100 files of 32 KiB under 128 KB/s: the limit implies 100 x 32 KiB / 128 KB/s = 25 s.
+    constexpr int kFiles = 100;
+    constexpr qint32 kFileSize = 32768, kRunLimitKbs = 128;
+    const double implied = double(kFiles) * kFileSize / 1024 / kRunLimitKbs;
+    const double took = RunOfSmallFiles(dir, kRunLimitKbs, kFiles, kFileSize);
+    const double share = took / implied;
+    const bool runMet = share >= 0.95;
+    std::printf(
+        "Run of %d files of %d bytes under %d KB/s: %.2f s, the limit implies %.2f s: %.3f "
+        "(at least 0.95)  %s\n",
+        kFiles, kFileSize, kRunLimitKbs, took, implied, share, runMet ? "ok" : "FAILED");
+    return allMet && runMet ? 0 : 1;
 }
