@@ -175,13 +175,14 @@ bool BlockTransfer::TakeUnreadableBlock(qint64 offset, int error, WindowOutcome&
 
 bool BlockTransfer::WriteBlocks(qint64 start, qint64 count, qint32 size) {
     qint32 done = 0;
-    int error =
-        WritePiece(state_.targetHandle, start, window_.constData(), qint32(count * size), &done);
-    // A write that failed is tried again block by block from the first block it did not
-    // write whole, so that the partial file ends where block-by-block writes would stop.
-    for (qint64 block = done / size; error != platform::kErrNone && block < count; ++block) {
-        error = WritePiece(state_.targetHandle, start + block * size,
-                           window_.constData() + block * size, size, nullptr);
+    if (WritePiece(state_.targetHandle, start, window_.constData(), qint32(count * size), &done) ==
+        platform::kErrNone)
+        return true;
+    // A write that failed is made again block by block from the first block it did not write
+    // whole, so that the partial file ends where block-by-block writes would stop.
+    for (qint64 block = done / size; block < count; ++block) {
+        const int error = WritePiece(state_.targetHandle, start + block * size,
+                                     window_.constData() + block * size, size, nullptr);
         if (error != platform::kErrNone) {
             StopForWriteError(error);
             return false;
@@ -272,10 +273,7 @@ bool BlockTransfer::ReopenPartial(const QString& path) {
         error = platform::SetEndOfFile(partial);
         olderEnd_ = 0;
     }
-    // The copy never runs further ahead of the flush in flight than one more flush's worth.
-    const bool behind = flusher_.InFlight() && partial.position - flushStartEnd_ >= kFlushBytes;
-    if (const auto ended = behind ? flusher_.Wait() : flusher_.TakeIfEnded();
-        ended && !TakeFlushOutcome(*ended)) {
+    if (const auto ended = flusher_.TakeIfEnded(); ended && !TakeFlushOutcome(*ended)) {
         state_.lastError = ended->error;
         return false;
     }
@@ -284,6 +282,12 @@ bool BlockTransfer::ReopenPartial(const QString& path) {
     if (error == platform::kErrNone && !flusher_.InFlight() && (cut || due)) StartFlush();
     if (error != platform::kErrNone) state_.lastError = error;
     return error == platform::kErrNone;
+}
+
+bool BlockTransfer::WaitForFlushRoom(std::chrono::milliseconds limit) {
+    if (!flusher_.InFlight() || state_.targetHandle.position - flushStartEnd_ < kFlushBytes)
+        return true;
+    return flusher_.WaitEnded(limit);
 }
 
 int BlockTransfer::PartialNameError(const QString& path) const {

@@ -50,7 +50,7 @@ struct WindowOutcome {
 // Durability: the refresh points hand the flush of the partial file to a helper thread
 // and the copy goes on writing meanwhile. One flush is in flight at a time; the next one
 // starts at the first refresh point 4 MiB or a quarter of a second after the last, and the
-// copy waits for the one in flight rather than run more than 4 MiB ahead of it. A resume
+// copy waits (yielding) for the one in flight rather than run more than 4 MiB ahead of it. A resume
 // trusts every whole block below the partial file's length, so that length must never
 // cover data the device has not taken. The file therefore grows only by its writes and is
 // never given an end at or beyond its data (setting the end records that length at once,
@@ -95,6 +95,9 @@ class BlockTransfer {
     // then holds its error number and the file ends where the copy would have stopped with
     // a flush at every refresh point: at the first of them the device may not have taken.
     bool ReopenPartial(const QString& path);
+    // The copy runs at most 4 MiB ahead of the flush in flight: waits at most limit for it
+    // to end once it is that far behind. True when the copy may write on.
+    bool WaitForFlushRoom(std::chrono::milliseconds limit);
     // Closes the source and, after writing its data to the device (the flush in flight
     // first), the partial file. Returns the error number of the first flush that failed,
     // 0 when the data is safely written or no partial file was open.

@@ -15,6 +15,9 @@ namespace {
 // The progress bar is 300 pixels wide.
 constexpr int kBarPixels = 300;
 
+// How long the copy waits for a lagging device between two yields.
+constexpr auto kFlushWaitSlice = std::chrono::milliseconds(50);
+
 enum TargetAction : qint32 { kSkip = 0, kRewrite = 1, kResume = 2 };
 
 // What a known answer (the default action, else the run's "for all" answer) means.
@@ -354,7 +357,15 @@ bool CopyEngine::RefreshPoint(const FileJob& job) {
     }
     store_.SaveRunChanges();
     // The blocks so far reach the device behind the copy: a resume later trusts every
-    // whole block below the partial file's size.
+    // whole block below the partial file's size. When the device lags, the copy waits for
+    // it, and the window, the speed tick and Stop go on meanwhile.
+    while (!io_.WaitForFlushRoom(kFlushWaitSlice)) {
+        host_.Yield();
+        if (state_.breakFlag) {
+            StopByUser();
+            return false;
+        }
+    }
     if (!io_.ReopenPartial(job.partial)) {
         io_.StopForWriteError(state_.lastError);
         StopAfterError();

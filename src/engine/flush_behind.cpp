@@ -40,6 +40,12 @@ std::optional<FlushBehind::Outcome> FlushBehind::Wait() {
     return outcome_;
 }
 
+bool FlushBehind::WaitEnded(std::chrono::milliseconds limit) {
+    if (!inFlight_) return true;
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return ended_; });
+}
+
 void FlushBehind::Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -3,6 +3,7 @@
 #include "platform/file_api.h"
 
 #include <QtGlobal>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,9 @@ class FlushBehind {
     std::optional<Outcome> TakeIfEnded();
     // Waits for the flush in flight and takes its outcome; nothing when none was started.
     std::optional<Outcome> Wait();
+    // Waits at most limit for the flush in flight to end, without taking its outcome; true
+    // when none is running any more.
+    bool WaitEnded(std::chrono::milliseconds limit);
 
   private:
     void Serve();
