@@ -261,15 +261,17 @@ bool BlockTransfer::CutOlderData(qint64 offset) {
 bool BlockTransfer::ReopenPartial(const QString& path) {
     platform::Handle& partial = state_.targetHandle;
     unflushedRefreshEnds_.push_back(partial.position);
-    // The copy yielded just now: the name must still hold the file being written. A link
-    // or another file put in its place meanwhile stops the copy as a failed write, so that
-    // the final rename never gives the target's name to what somebody else put there.
-    int error = PartialNameError(path);
     // An older, longer partial file (written over from an earlier point) ends after the
     // last block written, and that cut reaches the device at once: until then a power cut
     // could bring back older bytes below the size that a resume would trust.
-    const bool cut = error == platform::kErrNone && olderEnd_ > partial.position;
-    if (cut) {
+    const bool cut = olderEnd_ > partial.position;
+    const bool due = cut || partial.position - flushStartEnd_ >= kFlushBytes ||
+                     Clock::now() - flushStartTime_ >= kFlushInterval;
+    // Before each flush the name must still hold the file being written (the final rename
+    // looks again): a link or another file put in its place while the copy yielded stops
+    // the copy as a failed write.
+    int error = due ? PartialNameError(path) : platform::kErrNone;
+    if (error == platform::kErrNone && cut) {
         error = platform::SetEndOfFile(partial);
         olderEnd_ = 0;
     }
@@ -277,9 +279,7 @@ bool BlockTransfer::ReopenPartial(const QString& path) {
         state_.lastError = ended->error;
         return false;
     }
-    const bool due = partial.position - flushStartEnd_ >= kFlushBytes ||
-                     Clock::now() - flushStartTime_ >= kFlushInterval;
-    if (error == platform::kErrNone && !flusher_.InFlight() && (cut || due)) StartFlush();
+    if (error == platform::kErrNone && due && !flusher_.InFlight()) StartFlush();
     if (error != platform::kErrNone) state_.lastError = error;
     return error == platform::kErrNone;
 }

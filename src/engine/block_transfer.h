@@ -87,14 +87,16 @@ class BlockTransfer {
     // system records at once for the cut covers only bytes a resume trusts anyway. False,
     // with lastError, when the cut failed.
     bool CutOlderData(qint64 offset);
-    // The refresh point of the partial file at path: checks that the name still holds the
-    // open file, ends it after the last block written (an
+    // The refresh point of the partial file at path: ends it after the last block written (an
     // older, longer file is cut there, and that cut is flushed at once), takes the outcome
     // of a flush that has ended and starts the next one when it is due. The file stays
     // open, as a flush may be running behind the copy. False when a flush failed; lastError
     // then holds its error number and the file ends where the copy would have stopped with
     // a flush at every refresh point: at the first of them the device may not have taken.
     bool ReopenPartial(const QString& path);
+    // 0 while path still names the open partial file, else why not (a link or another file
+    // put in its place): the flushes and the final rename look before they act on it.
+    int PartialNameError(const QString& path) const;
     // The copy runs at most 4 MiB ahead of the flush in flight: waits at most limit for it
     // to end once it is that far behind. True when the copy may write on.
     bool WaitForFlushRoom(std::chrono::milliseconds limit);
@@ -128,8 +130,6 @@ class BlockTransfer {
                              int* readError, qint64 block);
     // Writes the window's first count blocks; false, the copy stopped, when one fails.
     bool WriteBlocks(qint64 start, qint64 count, qint32 size);
-    // 0 while path still names the open partial file, else why not.
-    int PartialNameError(const QString& path) const;
     // Makes a flush that ended count: false when it failed.
     bool TakeFlushOutcome(const FlushBehind::Outcome& outcome);
     void StartFlush();

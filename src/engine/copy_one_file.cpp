@@ -413,6 +413,9 @@ void CopyEngine::FinishFile(const FileJob& job) {
     // After the last change of the data, so that the time stays the source's. A file
     // system that keeps no modes or times (FAT) does not make the copy fail.
     platform::TakeModeAndTime(state_.targetHandle, state_.sourceHandle);
+    // The name must still hold this file: a link or another file put there while the copy
+    // yielded must not get the target's name.
+    if (cutError == platform::kErrNone) cutError = io_.PartialNameError(job.partial);
     const int flushError = io_.CloseBoth();
     state_.bytesDone = 0;
     if (cutError != platform::kErrNone || flushError != platform::kErrNone) {
