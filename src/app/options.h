@@ -13,8 +13,14 @@ struct Options {
     qint16 DA = 0;  // default action for an existing target: 0 ask, 2 rewrite, 3 resume, 4 skip
     bool Hidden = false;
     bool LockDock = false;
-    bool DEE = false;  // don't ignore read errors
+    bool DEE = false;     // don't ignore read errors
+    bool Verify = false;  // read each finished copy back and compare it with the source
 };
 
 // Default-action numbers (the positions of the items in the "Default action" menu).
-enum DefaultAction : qint16 { kActionAsk = 0, kActionRewrite = 2, kActionResume = 3, kActionSkip = 4 };
+enum DefaultAction : qint16 {
+    kActionAsk = 0,
+    kActionRewrite = 2,
+    kActionResume = 3,
+    kActionSkip = 4
+};

@@ -79,6 +79,7 @@ SettingsValues ReadSettings(SettingsStore& store) {
     v.options.Hidden = ReadBoolean(store, "Hidden", "True");
     v.options.LockDock = ReadBoolean(store, "LockDock", "False");
     v.options.DEE = ReadBoolean(store, "DEE", "False");
+    v.options.Verify = ReadBoolean(store, "Verify", "False");
     return v;
 }
 
@@ -93,7 +94,8 @@ void WriteSettings(SettingsStore& store, const SettingsValues& v) {
                     {"DA", QString::number(v.options.DA)},
                     {"Hidden", BooleanText(v.options.Hidden)},
                     {"LockDock", BooleanText(v.options.LockDock)},
-                    {"DEE", BooleanText(v.options.DEE)}});
+                    {"DEE", BooleanText(v.options.DEE)},
+                    {"Verify", BooleanText(v.options.Verify)}});
 }
 
 qint32 BlockSizeAt(int position) {

@@ -34,9 +34,9 @@ std::optional<qint16> SettingInt16(const QString& text);
 // is written back as "no". A value that does not convert leaves its option false; a
 // default action other than 2, 3 or 4 becomes 0 (ask).
 SettingsValues ReadSettings(SettingsStore& store);
-// Writes the eleven keys "Outpath", "Drive", "Dir", "ToTray", "Autostart", "OnTop",
-// "Autoclose", "DA", "Hidden", "LockDock", "DEE", in this order. "Game", "BSize", "App"
-// and the top-speed keys are left alone.
+// Writes the twelve keys "Outpath", "Drive", "Dir", "ToTray", "Autostart", "OnTop",
+// "Autoclose", "DA", "Hidden", "LockDock", "DEE", "Verify", in this order. "Game", "BSize",
+// "App" and the top-speed keys are left alone.
 void WriteSettings(SettingsStore& store, const SettingsValues& values);
 
 // The six block sizes of the "Block size" menu, positions 1 to 6.

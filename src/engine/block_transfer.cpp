@@ -58,8 +58,8 @@ void MeasureForResume(CopyState& state) {
 BlockTransfer::BlockTransfer(CopyState& state, const Options& options, CopyHost& host)
     : state_(state), options_(options), host_(host) {}
 
-void BlockTransfer::TransferBlock(double position, qint32 count) {
-    if (count <= 0) return;
+bool BlockTransfer::TransferBlock(double position, qint32 count) {
+    if (count <= 0) return true;
     // Zero-filled anew for every block: a short or failed read leaves zeros, never the
     // bytes of an earlier block.
     state_.blockBuffer.fill('\0', count);
@@ -69,11 +69,12 @@ void BlockTransfer::TransferBlock(double position, qint32 count) {
 
     state_.lastError = platform::ReadAt(state_.sourceHandle, state_.highWord, state_.lowWord,
                                         state_.blockBuffer.data(), count, nullptr);
-    if (state_.lastError > 0 && options_.DEE) {
+    const bool read = state_.lastError <= 0;
+    if (!read && options_.DEE) {
         state_.errorBreak = true;
         state_.breakFlag = true;
         host_.ShowStatus("Break: error read block " + QString::number(qint64(position)));
-        return;
+        return false;
     }
     state_.lastError = 0;
     const int writeError =
@@ -82,6 +83,7 @@ void BlockTransfer::TransferBlock(double position, qint32 count) {
     // Every failed write stops the copy, not only a full disk: a block that did not land
     // would otherwise end up as a damaged file reported as copied.
     if (writeError != platform::kErrNone) StopForWriteError(writeError);
+    return read;
 }
 
 WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint32 size) {
@@ -245,6 +247,7 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
     flushStartEnd_ = 0;
     flushStartTime_ = Clock::now();
     unflushedRefreshEnds_.clear();
+    durableEnd_ = 0;
     return opened.error;
 }
 
@@ -316,6 +319,7 @@ bool BlockTransfer::TakeFlushOutcome(const FlushBehind::Outcome& outcome) {
     }
     while (!unflushedRefreshEnds_.empty() && unflushedRefreshEnds_.front() <= outcome.end)
         unflushedRefreshEnds_.pop_front();
+    durableEnd_ = std::max(durableEnd_, outcome.end);
     return true;
 }
 
@@ -330,6 +334,10 @@ void BlockTransfer::CutBackToDurable() {
 
 int BlockTransfer::CloseBoth() {
     CloseHandleOf(state_.sourceHandle);
+    return ClosePartial();
+}
+
+int BlockTransfer::ClosePartial() {
     int error = platform::kErrNone;
     if (state_.targetHandle.isOpen()) {
         if (const auto ended = flusher_.Wait(); ended && !TakeFlushOutcome(*ended))
@@ -339,6 +347,12 @@ int BlockTransfer::CloseBoth() {
             CutBackToDurable();
             error = flushError;
         }
+        // What the copy wrote, up to its write position, is on the device now; older data
+        // beyond it is not the copy's.
+        if (error == platform::kErrNone)
+            durableEnd_ = std::max<qint64>(
+                durableEnd_, std::min<qint64>(platform::SizeOfHandle(state_.targetHandle),
+                                              state_.targetHandle.position));
     }
     CloseHandleOf(state_.targetHandle);
     return error;

@@ -65,8 +65,8 @@ class BlockTransfer {
 
     // Copies count bytes starting at the 1-based byte position. An unreadable block is
     // written as zeros unless the "don't ignore errors" option stops the copy; any
-    // failed write stops it.
-    void TransferBlock(double position, qint32 count);
+    // failed write stops it. False when the block could not be read.
+    bool TransferBlock(double position, qint32 count);
     // Copies count blocks of size bytes that start at the 1-based byte position, with one
     // read and one write while the source reads well. Where a read fails, the window is
     // read again in halves down to single blocks, so that exactly the blocks that cannot be
@@ -104,6 +104,11 @@ class BlockTransfer {
     // first), the partial file. Returns the error number of the first flush that failed,
     // 0 when the data is safely written or no partial file was open.
     int CloseBoth();
+    // The same for the partial file alone: the source stays open.
+    int ClosePartial();
+    // How far the data the copy wrote into the partial file since it was opened is known
+    // to be on the device: the end the last flush that succeeded covered.
+    qint64 DurableEnd() const { return durableEnd_; }
 
     // Records a failed write (or flush) of the partial file and stops the copy run.
     void StopForWriteError(int error);
@@ -150,4 +155,5 @@ class BlockTransfer {
     qint64 flushStartEnd_ = 0;
     Clock::time_point flushStartTime_;
     std::deque<qint64> unflushedRefreshEnds_;
+    qint64 durableEnd_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/path_helpers.h"
 #include "engine/clock.h"
 #include "engine/copy_state.h"
+#include "engine/verify_copy.h"
 #include "jobs/pending_job_store.h"
 
 #include <algorithm>
@@ -62,10 +63,15 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     if (!OpenSource(job)) return;
     if (!SettleExistingTarget(job)) return;
     host_.ShowStatus(state_.statusText);
+    if (job.secondPass) {
+        RunSecondPass(job);
+        return;
+    }
     job.fullBlocks = std::floor(state_.sourceSize / job.size);
     job.remainder = state_.sourceSize - double(job.size) * job.fullBlocks;
     if (!OpenPartialFile(job)) return;
     job.resumeBlocks = BlocksWithData(job);
+    if (!StartMap(job)) return;
     if (!io_.CutOlderData(qint64(job.resumeBlocks) * job.size)) {
         io_.StopForWriteError(state_.lastError);
         io_.CloseBoth();
@@ -219,6 +225,7 @@ bool CopyEngine::ApplyTargetAction(FileJob& job) {
     }
     if (state_.targetAction == kResume) {
         state_.statusText = "Докачиваем " + name;
+        job.resume = true;
         return AcceptResume(job);
     }
     state_.statusText = "Пропускаем " + name;
@@ -240,7 +247,26 @@ bool CopyEngine::AcceptResume(FileJob& job) {
         return false;
     }
     job.resumeBlocks = std::floor(state_.partialSize / job.size);
+    TakeFoundMap(job);
     return true;
+}
+
+// The map of an earlier copy: a resume goes on from its first byte never tried, and a
+// complete file whose map says every byte was tried gets a second pass over the failed
+// areas. A map that does not describe this copy is ignored, and the resume rule decides.
+void CopyEngine::TakeFoundMap(FileJob& job) {
+    const QString other = job.targetExists ? job.partial : job.target;
+    const MapReadResult found =
+        CopyMap::Find(job.existing, other, qint64(state_.sourceSize), &job.foundMapPath);
+    if (found.problem == MapProblem::Missing) return;
+    if (!found.ok()) {
+        host_.ShowStatus("Карта " + job.foundMapPath + " не принята: " + found.Reason());
+        return;
+    }
+    job.foundMap = found.map;
+    const qint64 untried = found.map.FirstUntried();
+    job.secondPass = state_.partialSize == state_.sourceSize && untried == found.map.FileSize();
+    job.resumeBlocks = std::min(job.resumeBlocks, std::floor(double(untried) / job.size));
 }
 
 bool CopyEngine::OpenPartialFile(const FileJob& job) {
@@ -272,6 +298,45 @@ double CopyEngine::BlocksWithData(const FileJob& job) const {
     const qint64 unwritten = platform::FirstUnwrittenOffset(state_.targetHandle);
     if (unwritten < 0) return job.resumeBlocks;
     return std::min(job.resumeBlocks, std::floor(double(unwritten) / job.size));
+}
+
+// The map of the copy; a resume first makes sure that the partial file is a copy of this
+// source: one block's read, before anything is written.
+bool CopyEngine::StartMap(const FileJob& job) {
+    map_.Start(job.source, job.target, job.partial, qint64(state_.sourceSize));
+    if (!job.resume) return true;
+    const qint64 resumePoint = qint64(job.resumeBlocks) * job.size;
+    if (!ResumesThisSource(job, resumePoint)) return false;
+    map_.Resume(resumePoint, job.foundMap, job.foundMapPath);
+    return true;
+}
+
+bool CopyEngine::ResumesThisSource(const FileJob& job, qint64 resumePoint) {
+    const ResumeCheck check =
+        CheckResumePoint(state_.sourceHandle, state_.targetHandle, resumePoint, job.size,
+                         job.foundMap ? &*job.foundMap : nullptr);
+    switch (check) {
+        case ResumeCheck::Matches:
+        // A block that does not read now cannot tell; the resume goes on as sizes say.
+        case ResumeCheck::SourceUnreadable:
+            return true;
+        case ResumeCheck::Differs:
+            RefuseResume(
+                job, "Файл " + job.existing + " не совпадает с " + job.source + ", пропускаем!");
+            return false;
+        case ResumeCheck::PartialUnreadable:
+            RefuseResume(job, "Ошибка чтения данных " + job.existing + ", пропускаем!");
+            return false;
+    }
+    return false;
+}
+
+// The existing file stays as it was, under its own name, for the user to rewrite or move.
+void CopyEngine::RefuseResume(const FileJob& job, const QString& status) {
+    host_.ShowStatus(status);
+    io_.CloseBoth();
+    if (job.targetExists && !job.secondPass) platform::RenameNoReplace(job.partial, job.target);
+    host_.UntickEntry(job.row);
 }
 
 void CopyEngine::StartRun() {
@@ -307,18 +372,15 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
         const double last = WindowEnd(job, i);
         const qint64 count = qint64(last - i) + 1;
         state_.lastError = 0;
-        io_.TransferWindow(double(job.size) * i + 1, count, job.size);
+        const WindowOutcome outcome = io_.TransferWindow(double(job.size) * i + 1, count, job.size);
+        map_.RecordZeroFilled(outcome.zeroFilled, job.size);
         if (state_.errorBreak) {
             StopAfterError();
             return false;
         }
-        const double bytes = double(job.size) * double(count);
-        state_.tickBytes += bytes;
-        state_.bytesDone += bytes;
-        if (state_.speedLimit > 0) {
-            state_.quotaCounter += job.size;
-            if (state_.quotaCounter >= state_.speedLimit) state_.quotaReached = true;
-            if (!WaitForQuota()) return false;
+        if (!CountTransfer(double(job.size) * double(count), job.size)) {
+            StopByUser();
+            return false;
         }
         if (std::fmod(last, job.every) == 0 && !RefreshPoint(job)) return false;
         i = last + 1;
@@ -335,27 +397,46 @@ double CopyEngine::WindowEnd(const FileJob& job, double i) const {
     return std::min(refresh, job.fullBlocks - 1);
 }
 
+bool CopyEngine::CountTransfer(double bytes, qint32 quotaBytes) {
+    state_.tickBytes += bytes;
+    state_.bytesDone += bytes;
+    if (state_.speedLimit <= 0) return true;
+    state_.quotaCounter += quotaBytes;
+    if (state_.quotaCounter >= state_.speedLimit) state_.quotaReached = true;
+    return WaitForQuota();
+}
+
 // While a speed limit is set the loop yields after every block, and waits, yielding,
 // until the speed tick has renewed the quota.
 bool CopyEngine::WaitForQuota() {
     do {
         host_.Yield();
-        if (state_.breakFlag) {
-            StopByUser();
-            return false;
-        }
+        if (state_.breakFlag) return false;
     } while (state_.quotaReached);
     return true;
 }
 
-bool CopyEngine::RefreshPoint(const FileJob& job) {
+bool CopyEngine::YieldAtRefreshPoint(const FileJob& job) {
     host_.RefreshIcon(job.source + " - " + QString::number(state_.barWidth / 3) + " %");
     host_.Yield();
-    if (state_.breakFlag) {
+    if (state_.breakFlag) return false;
+    store_.SaveRunChanges();
+    return true;
+}
+
+bool CopyEngine::RefreshPoint(const FileJob& job) {
+    if (!YieldAtRefreshPoint(job)) {
         StopByUser();
         return false;
     }
-    store_.SaveRunChanges();
+    // The map first: it names every block zero-filled so far before a flush puts them on
+    // the device, and claims copied only what earlier flushes put there.
+    map_.ConfirmUpTo(io_.DurableEnd());
+    if (!map_.SaveIfChanged()) {
+        io_.StopForWriteError(platform::kErrAccessDenied);
+        StopAfterError();
+        return false;
+    }
     // The blocks so far reach the device behind the copy: a resume later trusts every
     // whole block below the partial file's size. When the device lags, the copy waits for
     // it, and the window, the speed tick and Stop go on meanwhile.
@@ -379,12 +460,14 @@ bool CopyEngine::CopyLastBlock(const FileJob& job) {
     state_.barWidth = kBarPixels;
     state_.lastError = 0;
     state_.bytesDone += job.remainder;
-    if (job.remainder > 0) {
-        io_.TransferBlock(double(job.size) * job.fullBlocks + 1, qint32(job.remainder));
+    const double position = double(job.size) * job.fullBlocks + 1;
+    if (job.remainder > 0 && !io_.TransferBlock(position, qint32(job.remainder))) {
+        map_.RecordZeroFilled({qint64(position) - 1}, qint32(job.remainder));
     }
     if (state_.lastError == platform::kErrDiskFull) {
         host_.ShowStatus("Ошибка записи! Диск переполнен!");
         io_.CloseBoth();
+        KeepMapOfStoppedCopy();
         return false;
     }
     if (state_.errorBreak) {
@@ -416,13 +499,28 @@ void CopyEngine::FinishFile(const FileJob& job) {
     // The name must still hold this file: a link or another file put there while the copy
     // yielded must not get the target's name.
     if (cutError == platform::kErrNone) cutError = io_.PartialNameError(job.partial);
-    const int flushError = io_.CloseBoth();
+    // The source stays open for the read-back check.
+    const int flushError = io_.ClosePartial();
     state_.bytesDone = 0;
     if (cutError != platform::kErrNone || flushError != platform::kErrNone) {
+        CloseHandleOf(state_.sourceHandle);
         io_.StopForWriteError(cutError != platform::kErrNone ? cutError : flushError);
+        KeepMapOfStoppedCopy();
         return;
     }
-    GiveTargetName(job);
+    map_.ConfirmUpTo(end);
+    const Check check = options_.Verify ? VerifyWritten(job, job.partial, map_.map()) : Check::Done;
+    if (check == Check::SourceChanged) {
+        io_.OpenPartial(job.partial, kReopenForWrite);
+        LeaveChangedSource(job);
+        return;
+    }
+    CloseHandleOf(state_.sourceHandle);
+    if (check != Check::Done) {
+        KeepMapOfStoppedCopy();
+        return;
+    }
+    CompleteFile(job, job.partial);
 }
 
 // A source written while it was copied gives a file that is neither its old nor its new
@@ -433,23 +531,52 @@ void CopyEngine::LeaveChangedSource(const FileJob& job) {
     platform::Seek(state_.targetHandle, 0);
     platform::SetEndOfFile(state_.targetHandle);
     io_.CloseBoth();
+    map_.RemoveFile();
     state_.bytesDone = 0;
     host_.ShowStatus("Файл " + job.source +
                      " изменился во время копирования, оставлен недокопированным!");
     host_.UntickEntry(job.row);
 }
 
-void CopyEngine::GiveTargetName(const FileJob& job) {
+void CopyEngine::CompleteFile(const FileJob& job, const QString& dataPath) {
+    // A copy whose map cannot be kept beside it stays partial, its job pending.
+    if (!map_.SaveIfChanged()) {
+        KeepMapOfStoppedCopy();
+        host_.UntickEntry(job.row);
+        return;
+    }
+    if (!map_.MoveToTarget(job.target)) {
+        host_.ShowStatus("Не могу записать карту " + CopyMap::MapPathOf(job.target));
+        host_.UntickEntry(job.row);
+        return;
+    }
     // The rename replaces a target only when it is the very file the user chose to
     // rewrite. A file that took the target's name meanwhile stays, the data waits in the
     // partial file and the job stays pending.
-    if (platform::RenameOnto(job.partial, job.target, job.replaceable) != platform::kErrNone) {
+    if (dataPath != job.target &&
+        platform::RenameOnto(dataPath, job.target, job.replaceable) != platform::kErrNone) {
+        map_.MoveBack();
         host_.ShowStatus("Не могу записать в " + job.target);
         host_.UntickEntry(job.row);
         return;
     }
+    map_.TargetNamed(job.target);
+    ReportCopied(job);
+}
+
+void CopyEngine::ReportCopied(const FileJob& job) {
     host_.RemoveEntry(job.row);
-    host_.ShowStatus("Файл скопирован!");
+    QString status = "Файл скопирован!";
+    if (map_.HasFailures()) {
+        const RescueMap& map = map_.map();
+        const QString count = QString::number(map.BadBlocks(job.size)) + " (" +
+                              QString::number(map.BadBytes()) + " байт)";
+        host_.ShowStatus("Нечитаемые блоки в " + job.target + ": " + count + ", карта " +
+                         CopyMap::MapPathOf(job.target));
+        status += " Нечитаемых блоков: " + count;
+        ++state_.damagedCopies;
+    }
+    host_.ShowStatus(status);
     store_.RemovePendingJob(job.source);
     host_.OfferTopFile(state_.currentFileName, state_.filePeakSpeed);
     state_.filePeakSpeed = 0;
@@ -459,9 +586,11 @@ void CopyEngine::StopByUser() {
     host_.ShowProgressBar(false);
     host_.ShowStatus("Процесс копирования прерван!");
     io_.CloseBoth();
+    KeepMapOfStoppedCopy();
 }
 
 void CopyEngine::StopAfterError() {
     host_.ShowProgressBar(false);
     io_.CloseBoth();
+    KeepMapOfStoppedCopy();
 }

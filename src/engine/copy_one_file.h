@@ -2,9 +2,13 @@
 
 #include "engine/block_transfer.h"
 #include "engine/copy_host.h"
+#include "engine/copy_map.h"
+#include "engine/second_pass.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class PendingJobStore;
 struct CopyState;
@@ -19,6 +23,12 @@ struct Options;
 // The user's files are safe from the scheme itself: nothing is renamed before the answer
 // is known, no rename replaces a file the answer was not about, and nothing is opened for
 // writing through a link.
+//
+// Damaged sources: a copy that zero-fills unreadable blocks keeps a rescue map of them
+// (CopyMap), beside the partial file while it runs and beside the target once it is
+// complete. Resuming a complete target that has a map reads again only its failed areas
+// (the second pass). A resume first checks that the partial file is a copy of this source;
+// with the "verify" option each finished copy is read back from the device and compared.
 class CopyEngine {
   public:
     CopyEngine(CopyState& state, const Options& options, PendingJobStore& store, CopyHost& host);
@@ -50,6 +60,12 @@ class CopyEngine {
         platform::FileStamp replaceable;
         // The source as it was when its size was taken.
         platform::FileStamp sourceStamp;
+        // The existing file is continued: by the first pass from resumeBlocks on, or, when
+        // its map says every byte was tried, by a second pass over the failed areas.
+        bool resume = false;
+        bool secondPass = false;
+        std::optional<RescueMap> foundMap;
+        QString foundMapPath;
         double resumeBlocks = 0;
         double fullBlocks = 0;
         double remainder = 0;
@@ -64,17 +80,44 @@ class CopyEngine {
     bool TakeKnownAnswer(const FileJob& job);
     bool ApplyTargetAction(FileJob& job);
     bool AcceptResume(FileJob& job);
+    void TakeFoundMap(FileJob& job);
     bool OpenPartialFile(const FileJob& job);
     double BlocksWithData(const FileJob& job) const;
+    bool StartMap(const FileJob& job);
+    bool ResumesThisSource(const FileJob& job, qint64 resumePoint);
     void StartProgress(const FileJob& job);
     bool CopyFullBlocks(const FileJob& job);
     double WindowEnd(const FileJob& job, double i) const;
+    // Counts a transfer for the speed meter, the progress bar and the speed limit's quota;
+    // false when Stop was pressed while it waited for the quota.
+    bool CountTransfer(double bytes, qint32 quotaBytes);
     bool WaitForQuota();
     bool RefreshPoint(const FileJob& job);
+    // The tray tip, a yield and the run's store changes; false when Stop was pressed.
+    bool YieldAtRefreshPoint(const FileJob& job);
     bool CopyLastBlock(const FileJob& job);
     void FinishFile(const FileJob& job);
     void LeaveChangedSource(const FileJob& job);
-    void GiveTargetName(const FileJob& job);
+    enum class Check { Done, Stopped, Failed, SourceChanged };
+    // The complete data file (the partial file, or the target itself after a second pass)
+    // gets the target's name with its map, and the copy is reported.
+    void CompleteFile(const FileJob& job, const QString& dataPath);
+    void ReportCopied(const FileJob& job);
+
+    // The second pass and the read-back check (copy_rescue.cpp).
+    class Pacing;
+    void RunSecondPass(FileJob& job);
+    void EndSecondPass(const FileJob& job, const PassResult& result, const RescueMap& before);
+    // Reads back what the map `written` marks copied in the closed data file and compares
+    // it with the source; differing blocks become failed in the copy's map. A source
+    // written meanwhile makes the check count for nothing.
+    Check VerifyWritten(const FileJob& job, const QString& dataPath, const RescueMap& written);
+    void ReportDiffering(const FileJob& job, const QList<RescueMap::Area>& differing);
+    void RefuseResume(const FileJob& job, const QString& status);
+    // After a stop the partial file keeps a map of what it holds; without one it ends
+    // before its first failed block, so that a resume never takes those zeros for data.
+    void KeepMapOfStoppedCopy();
+    void CutBeforeFirstFailure();
 
     // The ways out that several steps share.
     void RefuseForGood(const FileJob& job, const QString& status);
@@ -88,6 +131,7 @@ class CopyEngine {
     PendingJobStore& store_;
     CopyHost& host_;
     BlockTransfer io_;
+    CopyMap map_;
     bool inRun_ = false;
     bool firstFileOfRun_ = false;
 };

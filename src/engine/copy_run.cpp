@@ -69,6 +69,7 @@ void CopyRun::Run() {
     MakeFolderPath(host_.TargetFolderText());
     if (!listShown) host_.AddSelectedFiles();
     state_.defaultActionAll = kActionAsk;  // a "for all" answer lasts one run
+    state_.damagedCopies = 0;
     if (host_.TargetFolderText().isEmpty()) host_.SetTargetFolderText(DefaultTargetFolder());
     CreateScannedFolders();
 

@@ -22,6 +22,8 @@ struct CopyState {
     QByteArray blockBuffer;
 
     qint32 lastError = 0;  // error number of the last block transfer, 0 for none
+    // Files of the copy run that were copied with failed blocks (a map names them).
+    qint32 damagedCopies = 0;
     bool errorBreak = false;
     bool breakFlag = false;  // the copy run must stop
 

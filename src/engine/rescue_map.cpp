@@ -224,17 +224,21 @@ bool RescueMap::IsComplete() const {
                        [](const Area& a) { return a.status == Status::Copied; });
 }
 
-QByteArray RescueMap::ToText(const QStringList& commandLine) const {
-    // ddrescue resumes at the first area not tried yet; a map with none is finished.
+qint64 RescueMap::FirstUntried() const {
     const auto untried = std::find_if(areas_.begin(), areas_.end(),
                                       [](const Area& a) { return a.status == Status::NonTried; });
-    const bool finished = untried == areas_.end();
+    return untried == areas_.end() ? fileSize_ : untried->position;
+}
+
+QByteArray RescueMap::ToText(const QStringList& commandLine) const {
+    // ddrescue resumes at the first area not tried yet; a map with none is finished.
+    const qint64 untried = FirstUntried();
+    const bool finished = untried == fileSize_;
     QByteArray text;
     text += "# Mapfile. Created by Ferrymax version " + VersionText().toUtf8() + "\n";
     text += "# Command line: " + CommentText(JoinArguments(commandLine)) + "\n";
     text += "# current_pos  current_status  current_pass\n";
-    text += Hex(finished ? 0 : untried->position) + "     " + (finished ? '+' : '?') +
-            "               1\n";
+    text += Hex(finished ? 0 : untried) + "     " + (finished ? '+' : '?') + "               1\n";
     text += "#      pos        size  status\n";
     for (const Area& area : areas_) {
         text += Hex(area.position) + "  " + Hex(area.size) + "  " + char(area.status) + "\n";

@@ -53,6 +53,8 @@ class RescueMap {
     qint64 BadBlocks(qint64 blockSize) const;
     // Every byte is copied: the file needs no map.
     bool IsComplete() const;
+    // Where the first area never tried starts; the file's size when every area was tried.
+    qint64 FirstUntried() const;
 
     bool operator==(const RescueMap&) const = default;
 

@@ -43,6 +43,14 @@ void RecordingHost::InternalErrorExit() {
     internalError = true;
 }
 
+QByteArray WithResumeBlockOf(QByteArray existing, const QByteArray& source, int blockSize) {
+    const qsizetype resumePoint = existing.size() / blockSize * blockSize;
+    if (resumePoint < blockSize || resumePoint > source.size()) return existing;
+    const qsizetype start = resumePoint - blockSize;
+    existing.replace(start, blockSize, source.mid(start, blockSize));
+    return existing;
+}
+
 void CopyRig::UseBlockSize(qint32 blockSize) {
     state.blockSize = blockSize;
     state.refreshInterval = RefreshIntervalFor(blockSize);

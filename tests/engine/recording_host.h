@@ -47,6 +47,11 @@ class RecordingHost : public CopyHost {
     void InternalErrorExit() override;
 };
 
+// The existing file's bytes with the last whole block before the resume point (its size
+// rounded down to whole blocks) taken from the source: what a resume compares first, so
+// that the resume goes on while every other byte still shows whether it was kept.
+QByteArray WithResumeBlockOf(QByteArray existing, const QByteArray& source, int blockSize);
+
 // Everything a copy works with: a private home and data folder, the copy state, the
 // options, the pending-job store in the data folder, the host and the engine.
 struct CopyRig {

@@ -127,7 +127,8 @@ void BlockTransferTest::copyResumedBeyondFourGiB() {
         if (!f.resize(fourGiB + 5000)) QSKIP("the temporary file system takes no sparse file");
     }
     const QByteArray tail = PatternBytes(5000, 7);
-    const QByteArray older = PatternBytes(1000, 8);  // differs from the source's bytes
+    // Its last whole block is the source's, as a resume checks; the rest differs.
+    const QByteArray older = tail.left(512) + PatternBytes(488, 8);
     const QByteArray marker = "written by the interrupted copy";
     WriteAtOffset(source, fourGiB, tail);
     WriteAtOffset(partial, 100, marker);

@@ -153,11 +153,13 @@ void CopyOneFileTest::resumeRuleAndBlockLayout() {
     const JobPaths job = PathsFor(rig, "file.bin");
     const QByteArray source = PatternBytes(sourceSize, 1);
     WriteTestFile(job.source, source);
-    // Existing data differs from the source everywhere, so kept bytes show.
-    if (partialSize >= 0) WriteTestFile(job.partial, PatternBytes(partialSize, 2));
-    if (targetSize >= 0) WriteTestFile(job.target, PatternBytes(targetSize, 3));
-    const QByteArray existing =
+    // Existing data differs from the source everywhere but in the block a resume compares,
+    // so kept bytes show.
+    QByteArray existing =
         targetSize >= 0 ? PatternBytes(targetSize, 3) : PatternBytes(qMax(partialSize, 0), 2);
+    if (da == kActionResume) existing = WithResumeBlockOf(existing, source, blockSize);
+    if (partialSize >= 0) WriteTestFile(job.partial, existing);
+    if (targetSize >= 0) WriteTestFile(job.target, existing);
 
     rig.Copy(job.source, job.target);
 
@@ -282,12 +284,14 @@ void CopyOneFileTest::existingTargetQuestion() {
     const QString asked = existing == "target" ? job.target : job.partial;
     const QString other = existing == "target" ? job.partial : job.target;
     WriteTestFile(job.source, PatternBytes(3000, 1));
-    WriteTestFile(asked, PatternBytes(1000, 2));
+    const QByteArray askedData =
+        WithResumeBlockOf(PatternBytes(1000, 2), PatternBytes(3000, 1), 512);
+    WriteTestFile(asked, askedData);
     CopyState seen;
     bool unmoved = false;
     rig.host.answer = [&](CopyState& state) {
         seen = state;
-        unmoved = ReadTestFile(asked) == PatternBytes(1000, 2) &&
+        unmoved = ReadTestFile(asked) == askedData &&
                   platform::KindOfName(other) == platform::NameKind::Missing;
         if (!answered) return;
         if (forAll != 0) state.defaultActionAll = qint16(forAll);
@@ -305,13 +309,13 @@ void CopyOneFileTest::existingTargetQuestion() {
     QVERIFY(seen.sourceHandle.isOpen());  // nobody may change the source meanwhile
     QCOMPARE(rig.host.statusLines.first(), asked + " существует!");
     if (kept < 0) {
-        QCOMPARE(ReadTestFile(asked), PatternBytes(1000, 2));
+        QCOMPARE(ReadTestFile(asked), askedData);
         QCOMPARE(platform::KindOfName(other), platform::NameKind::Missing);
         QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
         QVERIFY(rig.JobPending(job.source));
         return;
     }
-    const QByteArray expected = PatternBytes(1000, 2).left(kept) + PatternBytes(3000, 1).mid(kept);
+    const QByteArray expected = askedData.left(kept) + PatternBytes(3000, 1).mid(kept);
     QCOMPARE(ReadTestFile(job.target), expected);
     QCOMPARE(platform::KindOfName(job.partial), platform::NameKind::Missing);
     QCOMPARE(rig.host.statusLines.last(), "Файл скопирован!");

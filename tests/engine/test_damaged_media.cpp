@@ -78,13 +78,22 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros() {
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(source, target);
 
-    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin", "Файл скопирован!"}));
     QByteArray expected = data;
+    int zeroBytes = 0;
     for (int block : zeroBlocks) {
         const int length = qMin(blockSize, size - block * blockSize);
         expected.replace(block * blockSize, length, QByteArray(length, '\0'));
+        zeroBytes += length;
     }
+    // The report names the count of zero-filled blocks and bytes, and the map beside the target.
+    const QString count =
+        QString::number(zeroBlocks.size()) + " (" + QString::number(zeroBytes) + " байт)";
+    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin",
+                                                "Нечитаемые блоки в " + target + ": " + count +
+                                                    ", карта " + target + ".map",
+                                                "Файл скопирован! Нечитаемых блоков: " + count}));
     QCOMPARE(ReadTestFile(target), expected);
+    QVERIFY(QFileInfo::exists(target + ".map"));
     QVERIFY(!rig.state.errorBreak);
     QVERIFY(!rig.state.breakFlag);
 }

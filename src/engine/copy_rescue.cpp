@@ -1,0 +1,171 @@
+// The parts of a single-file copy that deal with damaged sources and with checking: the
+// second pass over a complete copy's failed areas, the read-back check, and the map of a
+// copy that stops.
+#include "app/options.h"
+#include "app/path_helpers.h"
+#include "engine/copy_one_file.h"
+#include "engine/copy_state.h"
+#include "engine/verify_copy.h"
+
+#include <algorithm>
+
+namespace {
+
+using Area = RescueMap::Area;
+
+// How many differing areas the report names one by one.
+constexpr int kNamedAreas = 8;
+
+}  // namespace
+
+// The passes are paced as the copy loop is: the speed limit's quota after every read, and
+// at refresh points the tray tip, a yield, Stop and the map saved when it changed.
+class CopyEngine::Pacing : public PassHost {
+  public:
+    Pacing(CopyEngine& engine, const FileJob& job) : engine_(engine), job_(job) {}
+
+    bool BlockDone(qint32 count) override { return engine_.CountTransfer(count, count); }
+
+    bool RefreshPoint() override {
+        if (!engine_.YieldAtRefreshPoint(job_)) return false;
+        // A save that fails leaves the older map, which claims less: the pass goes on and
+        // the last save tells.
+        engine_.map_.SaveIfChanged();
+        return true;
+    }
+
+  private:
+    CopyEngine& engine_;
+    const FileJob& job_;
+};
+
+void CopyEngine::RunSecondPass(FileJob& job) {
+    // The data stays where it is, under its name, and is written only where it was
+    // missing: never cut and never renamed meanwhile, so any stop leaves it with its map.
+    if (!io_.OpenPartial(job.existing, kOpenOrCreate)) {
+        RefusePartialFile(job);
+        return;
+    }
+    const qint64 size = qint64(state_.sourceSize);
+    if (!ResumesThisSource(job, size / job.size * job.size)) return;
+    map_.Start(job.source, job.target, job.existing, size);
+    map_.Retry(*job.foundMap, job.foundMapPath);
+    StartProgress(job);
+    state_.bytesDone = state_.sourceSize - double(map_.map().BadBytes());
+    const RescueMap before = map_.map();
+    Pacing pacing(*this, job);
+    SecondPass pass(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
+    const PassResult result = pass.Run(map_.map());
+    EndSecondPass(job, result, before);
+}
+
+void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
+                               const RescueMap& before) {
+    // What a source written meanwhile gave may be neither its old nor its new content: those
+    // areas stay failed.
+    const bool sourceChanged = platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp;
+    if (sourceChanged) map_.map() = before;
+    if (result.recoveredBytes > 0 && !sourceChanged)
+        platform::TakeModeAndTime(state_.targetHandle, state_.sourceHandle);
+    const int closeError = io_.ClosePartial();
+    const int writeError = result.writeError != platform::kErrNone ? result.writeError : closeError;
+    if (writeError != platform::kErrNone) {
+        io_.StopForWriteError(writeError);
+        StopAfterError();
+        return;
+    }
+    if (result.stopped) {
+        StopByUser();
+        return;
+    }
+    host_.ShowProgressBar(false);
+    host_.SetProgressWidth(0);
+    state_.barWidth = 0;
+    state_.bytesDone = 0;
+    Check check = sourceChanged ? Check::SourceChanged : Check::Done;
+    if (check == Check::Done && options_.Verify && result.recoveredBytes > 0) {
+        RescueMap written(map_.map().FileSize());
+        for (const Area& area : result.recovered) written.MarkCopied(area.position, area.size);
+        check = VerifyWritten(job, job.existing, written);
+        if (check == Check::SourceChanged) map_.map() = before;
+    }
+    CloseHandleOf(state_.sourceHandle);
+    if (check == Check::SourceChanged) {
+        KeepMapOfStoppedCopy();
+        host_.ShowStatus("Файл " + job.source +
+                         " изменился во время копирования, оставлен недокопированным!");
+        host_.UntickEntry(job.row);
+        return;
+    }
+    if (check != Check::Done) {
+        KeepMapOfStoppedCopy();
+        return;
+    }
+    if (result.recoveredBytes > 0) {
+        host_.ShowStatus("Прочитано заново в " + job.target + ": " +
+                         QString::number(result.recoveredBytes) + " байт");
+    }
+    CompleteFile(job, job.existing);
+}
+
+CopyEngine::Check CopyEngine::VerifyWritten(const FileJob& job, const QString& dataPath,
+                                            const RescueMap& written) {
+    host_.ShowStatus("Проверяем " + FileNameOf(job.source));
+    host_.ShowProgressBar(true);
+    state_.bytesDone = state_.sourceSize - double(written.BadBytes());
+    // Opened anew for reading: the partial file was opened for writing only.
+    platform::OpenResult copy =
+        platform::OpenFile(dataPath, platform::Access::Read, platform::Sharing::Exclusive,
+                           platform::Disposition::OpenExisting, platform::Links::Refuse);
+    VerifyResult result;
+    if (copy.error != platform::kErrNone) {
+        result.error = copy.error;
+    } else {
+        Pacing pacing(*this, job);
+        result = VerifyCopy(state_.sourceHandle, copy.handle, written, job.size, job.every, pacing);
+    }
+    platform::CloseFile(copy.handle);
+    host_.ShowProgressBar(false);
+    state_.bytesDone = 0;
+    if (platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp)
+        return Check::SourceChanged;
+    map_.RecordFailed(result.differing);
+    ReportDiffering(job, result.differing);
+    if (result.stopped) {
+        host_.ShowStatus("Процесс копирования прерван!");
+        return Check::Stopped;
+    }
+    if (result.error != platform::kErrNone) {
+        host_.ShowStatus("Не могу проверить копию " + job.target);
+        io_.StopForWriteError(result.error);
+        return Check::Failed;
+    }
+    return Check::Done;
+}
+
+void CopyEngine::ReportDiffering(const FileJob& job, const QList<Area>& differing) {
+    if (differing.isEmpty()) return;
+    QStringList ranges;
+    for (const Area& area : differing.first(std::min<qsizetype>(differing.size(), kNamedAreas)))
+        ranges << QString::number(area.position) + "-" + QString::number(area.end() - 1);
+    QString text = "Копия " + job.target + " отличается от источника, байты " + ranges.join(", ");
+    if (differing.size() > kNamedAreas)
+        text += " и ещё мест: " + QString::number(differing.size() - kNamedAreas);
+    host_.ShowStatus(text);
+}
+
+void CopyEngine::KeepMapOfStoppedCopy() {
+    map_.ConfirmUpTo(io_.DurableEnd());
+    if (map_.SaveIfChanged()) return;
+    host_.ShowStatus("Не могу записать карту " + map_.mapPath());
+    // A second pass leaves the older map, which still names every area it wrote as failed.
+    if (!map_.retrying()) CutBeforeFirstFailure();
+}
+
+void CopyEngine::CutBeforeFirstFailure() {
+    const QList<Area> failed = map_.map().BadAreas();
+    if (failed.isEmpty()) return;
+    if (io_.OpenPartial(map_.dataPath(), kReopenForWrite))
+        io_.CutOlderData(failed.first().position);
+    io_.ClosePartial();
+}
