@@ -241,7 +241,8 @@ void TestExistingTargetDialog::eachQuestionShowsItsFile() {
     const QString a = f.AddSource("a.bin", 1000);
     const QString b = f.AddSource("b.bin", 2000);
     WriteTestFile(f.Target(a), "old a");
-    WriteTestFile(f.Target(b) + ".pt", QByteArray(512, 'p'));
+    // A partial file of two whole blocks: the second is the source's, as a resume checks.
+    WriteTestFile(f.Target(b) + ".pt", QByteArray(512, 'p') + ReadTestFile(b).mid(512, 512));
     QStringList lines;
     WhileRunning answer([&] {
         if (auto* dialog = qobject_cast<FrmEx*>(QApplication::activeModalWidget())) {
@@ -255,9 +256,10 @@ void TestExistingTargetDialog::eachQuestionShowsItsFile() {
 
     // Each existing file is asked about under its own name: the complete target as it is.
     QCOMPARE(lines, QStringList({a + " - 1000 байт", f.Target(a) + " - 5 байт", b + " - 2000 байт",
-                                 f.Target(b) + ".pt - 512 байт"}));
+                                 f.Target(b) + ".pt - 1024 байт"}));
     QVERIFY(f.Copied(a));
-    // Resumed after the partial file's whole block: its bytes are kept, not compared.
+    // Resumed after the partial file's whole blocks: their bytes are kept, and only the last
+    // is compared with the source.
     QCOMPARE(ReadTestFile(f.Target(b)), QByteArray(512, 'p') + ReadTestFile(b).mid(512));
 }
 

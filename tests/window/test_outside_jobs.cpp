@@ -315,9 +315,11 @@ void TestOutsideJobs::namedPartialFileResumes() {
     const QString target = f.env.makeFolder("my copies");
     const QByteArray source = PatternBytes(10 * 512 + 100, 7);
     WriteTestFile(in + "/disk.img", source);
-    // A stopped copy left 3 whole blocks and part of the fourth; they differ from the
-    // source, so that a rewrite could not pass for a resume.
-    WriteTestFile(target + "/disk.img.pt", QByteArray(3 * 512 + 200, 'Z'));
+    // A stopped copy left 3 whole blocks and part of the fourth; all but the last whole
+    // block (which a resume compares with the source) differ from the source, so that a
+    // rewrite could not pass for a resume.
+    WriteTestFile(target + "/disk.img.pt",
+                  QByteArray(2 * 512, 'Z') + source.mid(2 * 512, 512) + QByteArray(200, 'Z'));
     f.store.RecordPendingJob(in + "/other.img", target + "/other.img");
     f.store.RecordPendingJob(in + "/disk.img", target + "/disk.img");
     f.settings.Write("DA", "3");  // resume
@@ -330,7 +332,7 @@ void TestOutsideJobs::namedPartialFileResumes() {
 
     QTest::mouseClick(f.Widget("Command1"), Qt::LeftButton);
 
-    QCOMPARE(ReadTestFile(target + "/disk.img"), QByteArray(3 * 512, 'Z') + source.mid(3 * 512));
+    QCOMPARE(ReadTestFile(target + "/disk.img"), QByteArray(2 * 512, 'Z') + source.mid(2 * 512));
     QVERIFY(!QFileInfo::exists(target + "/disk.img.pt"));
     QCOMPARE(RowTexts(w.jobs()), QStringList({in + "/other.img"}));
     QCOMPARE(StoredSources(f.context.PendingStorePath), QStringList({in + "/other.img"}));
