@@ -382,6 +382,7 @@ void FrmBC::LoadSettings() {
     mnuOp6->setChecked(options_.Hidden);
     mnuLDM->setChecked(options_.LockDock);
     mnuDEE->setChecked(options_.DEE);
+    mnuVer->setChecked(options_.Verify);
     mnuo5[options_.DA]->setChecked(true);
 }
 

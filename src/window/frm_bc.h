@@ -294,6 +294,7 @@ class FrmBC : public QMainWindow, public StatusLine {
     QAction* mnuOp6 = nullptr;
     QAction* mnuST = nullptr;
     QAction* mnuDEE = nullptr;
+    QAction* mnuVer = nullptr;
     QAction* mnuo5[5] = {};  // position 1 is the separator
     QAction* mnuNN[7] = {};  // positions 1..6
     QAction* mnuSNN = nullptr;

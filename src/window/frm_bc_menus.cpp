@@ -140,6 +140,7 @@ void FrmBC::BuildOptionsMenu() {
     mnuST = CheckItem(general, "mnuST", "&Show 'Send To' icon");
     QMenu* errors = SubMenu(mnuOpt, "mnuFR3", "ERRORS");
     mnuDEE = CheckItem(errors, "mnuDEE", "Don't ignore errors");
+    mnuVer = CheckItem(errors, "mnuVer", "Verify copies");
 
     mnuDA = SubMenu(mnuOpt, "mnuDA", "&Default action");
     mnuo5[0] = CheckItem(mnuDA, "mnuo5_0", "&Ask");
@@ -216,6 +217,7 @@ void FrmBC::ConnectCommands() {
             [this] { ToggleOption(options_.Hidden, mnuOp6, [this] { ApplyHiddenFiles(); }); });
     connect(mnuST, &QAction::triggered, this, &FrmBC::ToggleSendToEntry);
     connect(mnuDEE, &QAction::triggered, this, [this] { ToggleOption(options_.DEE, mnuDEE); });
+    connect(mnuVer, &QAction::triggered, this, [this] { ToggleOption(options_.Verify, mnuVer); });
     for (int action : {kActionAsk, kActionRewrite, kActionResume, kActionSkip})
         connect(mnuo5[action], &QAction::triggered, this,
                 [this, action] { SetDefaultAction(action); });

@@ -56,6 +56,7 @@ const Caption kCaptions[] = {
     {kMainWindowTarget, "mnuOp6", "Показывать скрытые и системные файлы"},
     {kMainWindowTarget, "mnuLDM", "Блокировать Dock Mode"},
     {kMainWindowTarget, "mnuST", "Ссылка в меню 'Отправить' (SendTo)"},
+    {kMainWindowTarget, "mnuVer", "Проверять копию"},
     {kMainWindowTarget, "mnuAbout", "О программе..."},
     {kMainWindowTarget, "Command1", "Копировать"},
     {kMainWindowTarget, "Command2", "Добавить в список"},

@@ -43,7 +43,7 @@ void TestSettings::firstStartUsesDefaultsAndWritesGame() {
     QVERIFY(v.options.Hidden);
     QCOMPARE(v.options.DA, qint16(0));
     QVERIFY(!v.options.ToTray && !v.options.Autostart && !v.options.OnTop);
-    QVERIFY(!v.options.Autoclose && !v.options.LockDock && !v.options.DEE);
+    QVERIFY(!v.options.Autoclose && !v.options.LockDock && !v.options.DEE && !v.options.Verify);
 }
 
 void TestSettings::gameInvitations_data() {
@@ -104,6 +104,8 @@ void TestSettings::booleanKeyLoads_data() {
                                  << "#!" << false;
     QTest::newRow("ToTray True") << "ToTray"
                                  << "True" << true;
+    QTest::newRow("Verify true") << "Verify"
+                                 << "true" << true;
 }
 
 void TestSettings::booleanKeyLoads() {
@@ -114,8 +116,11 @@ void TestSettings::booleanKeyLoads() {
     SettingsStore store;
     store.Write(key, stored);
     const Options o = ReadSettings(store).options;
-    const QHash<QString, bool> byKey = {
-        {"Hidden", o.Hidden}, {"OnTop", o.OnTop}, {"DEE", o.DEE}, {"ToTray", o.ToTray}};
+    const QHash<QString, bool> byKey = {{"Hidden", o.Hidden},
+                                        {"OnTop", o.OnTop},
+                                        {"DEE", o.DEE},
+                                        {"ToTray", o.ToTray},
+                                        {"Verify", o.Verify}};
     QCOMPARE(byKey.value(key), loaded);
 }
 
@@ -158,19 +163,21 @@ void TestSettings::writeSettingsRoundTripsAndLeavesOtherKeys() {
     v.options.DA = kActionResume;
     v.options.Hidden = false;
     v.options.DEE = true;
+    v.options.Verify = true;
     WriteSettings(store, v);
 
     QCOMPARE(store.Read("ToTray", ""), QString("True"));
     QCOMPARE(store.Read("Autostart", ""), QString("False"));
     QCOMPARE(store.Read("DA", ""), QString("3"));
     QCOMPARE(store.Read("Hidden", ""), QString("False"));
+    QCOMPARE(store.Read("Verify", ""), QString("True"));
     const SettingsValues back = ReadSettings(store);
     QCOMPARE(back.Outpath, v.Outpath);
     QCOMPARE(back.Drive, v.Drive);
     QCOMPARE(back.Dir, v.Dir);
     QVERIFY(back.options.ToTray && !back.options.Autostart && !back.options.OnTop);
     QVERIFY(back.options.Autoclose && !back.options.LockDock && back.options.DEE);
-    QVERIFY(!back.options.Hidden);
+    QVERIFY(!back.options.Hidden && back.options.Verify);
     QCOMPARE(back.options.DA, qint16(kActionResume));
     QCOMPARE(store.Read("Game", ""), QString("yes"));
     QCOMPARE(store.Read("BSize", ""), QString("4096"));

@@ -171,6 +171,7 @@ void TestMainWindow::menuTree_data() {
     row("mnuST", "mnuFR2", "Ссылка в меню 'Отправить' (SendTo)", none);
     row("mnuFR3", "mnuOpt", "ERRORS", none);
     row("mnuDEE", "mnuFR3", "Don't ignore errors", none);
+    row("mnuVer", "mnuFR3", "Проверять копию", none);
     row("mnuDA", "mnuOpt", "Действие по умолчанию", none);
     row("mnuo5_0", "mnuDA", "Спрашивать", none, true, true);
     row("mnuo5_2", "mnuDA", "Перезаписать", none);
@@ -240,6 +241,7 @@ void TestMainWindow::menuOrder_data() {
                             << QStringList{"mFR1", "mnuFR2", "mnuFR3", "mnuDA", "mnuNBL"};
     QTest::newRow("mFR1") << "mFR1" << QStringList{"mnuOp1", "mnuOp3", "mnuLDM"};
     QTest::newRow("mnuFR2") << "mnuFR2" << QStringList{"mnuOp2", "mnuOp4", "mnuOp6", "mnuST"};
+    QTest::newRow("mnuFR3") << "mnuFR3" << QStringList{"mnuDEE", "mnuVer"};
     QTest::newRow("mnuDA") << "mnuDA"
                            << QStringList{"mnuo5_0", "mnuo5_1", "mnuo5_2", "mnuo5_3", "mnuo5_4"};
     QTest::newRow("mnuNBL") << "mnuNBL" << QStringList{"mnuNN1", "mnuNN2", "mnuNN3", "mnuNN4",

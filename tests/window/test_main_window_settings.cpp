@@ -204,6 +204,8 @@ void TestMainWindowSettings::optionCommands_data() {
     QTest::addColumn<QString>("key");
     QTest::newRow("Don't ignore errors") << "mnuDEE"
                                          << "DEE";
+    QTest::newRow("Verify copies") << "mnuVer"
+                                   << "Verify";
     QTest::newRow("Lock Dock Mode") << "mnuLDM"
                                     << "LockDock";
     QTest::newRow("Minimize to tray") << "mnuOp1"
