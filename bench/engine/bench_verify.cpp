@@ -1,8 +1,9 @@
 // A verified copy against a plain one: the single-file copy of a 1 GiB file at 32 KiB
-// blocks, then the read-back check (the target's cached pages dropped, the target read
-// from the device and compared with the source block by block), in a folder on a real
-// disk. The source is in the page cache for every case. The cases run in turns, several
-// times, and the best time of each counts, so that the ratio is measured side by side.
+// blocks, with and without the "verify" option (after the copy the target is flushed, its
+// cached pages dropped, and it is read back from the device and compared with the source
+// block by block), in a folder on a real disk. The source is in the page cache for every
+// case. The cases run in turns, several times, and the best time of each counts, so that
+// the ratio is measured side by side.
 //
 // Usage: bench_verify FOLDER [runs, 5 by default] [MiB, 1024 by default]
 
@@ -10,9 +11,7 @@
 #include "copy_bench.h"
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
-#include "engine/verify_copy.h"
 #include "jobs/pending_job_store.h"
-#include "platform/file_api.h"
 #include "quiet_host.h"
 
 #include <QCoreApplication>
@@ -26,13 +25,6 @@
 namespace {
 
 constexpr qint32 kBlockSize = 32768;
-
-// The copy's pacing without a window: no speed limit, nobody presses Stop.
-class QuietPassHost : public PassHost {
-  public:
-    bool BlockDone(qint32) override { return true; }
-    bool RefreshPoint() override { return true; }
-};
 
 struct Bench {
     QString folder;
@@ -55,38 +47,17 @@ struct Bench {
         WarmUp(source);
     }
 
-    void Copy() {
+    void Copy(bool verify) {
         CopyState state;
         state.blockSize = kBlockSize;
         state.refreshInterval = RefreshIntervalFor(kBlockSize);
         Options options;
+        options.Verify = verify;
         PendingJobStore store(folder + "/transact.fmdspec");
         QuietHost host;
         CopyEngine engine(state, options, store, host);
         engine.CopyOneFile(source, target, kNoRow);
         if (host.lastStatus != "Файл скопирован!") Fail("copy: " + host.lastStatus);
-    }
-
-    void Verify() {
-        using namespace platform;
-        OpenResult in =
-            OpenFile(source, Access::Read, Sharing::Exclusive, Disposition::OpenExisting);
-        OpenResult out = OpenFile(target, Access::Read, Sharing::Exclusive,
-                                  Disposition::OpenExisting, Links::Refuse);
-        if (in.error != kErrNone || out.error != kErrNone) {
-            Fail("verify: the files do not open");
-        } else {
-            RescueMap map(size);
-            map.MarkCopied(0, size);
-            QuietPassHost host;
-            const VerifyResult result = VerifyCopy(in.handle, out.handle, map, kBlockSize,
-                                                   RefreshIntervalFor(kBlockSize), host);
-            if (result.error != kErrNone || !result.differing.isEmpty()) {
-                Fail("verify: the copy differs or does not read");
-            }
-        }
-        CloseFile(in.handle);
-        CloseFile(out.handle);
     }
 };
 
@@ -111,32 +82,29 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    double copy = 0, verified = 0, check = 0;
+    double copy = 0, verified = 0;
     for (int run = 0; run < runs; ++run) {
         b.Clean();
         QElapsedTimer timer;
         timer.start();
-        b.Copy();
+        b.Copy(false);
         const double copySeconds = timer.nsecsElapsed() / 1e9;
         b.Clean();
         timer.restart();
-        b.Copy();
-        const double beforeCheck = timer.nsecsElapsed() / 1e9;
-        b.Verify();
+        b.Copy(true);
         const double verifiedSeconds = timer.nsecsElapsed() / 1e9;
         copy = run == 0 ? copySeconds : std::min(copy, copySeconds);
         verified = run == 0 ? verifiedSeconds : std::min(verified, verifiedSeconds);
-        check = run == 0 ? verifiedSeconds - beforeCheck
-                         : std::min(check, verifiedSeconds - beforeCheck);
     }
     b.Clean();
+    const double check = verified - copy;
 
     std::printf("Verified copy of a %lld MiB file at 32 KiB blocks into %s, best of %d runs\n", mib,
                 qPrintable(b.folder), runs);
     std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "copy", copy, double(mib) / copy);
-    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "copy and read-back check", verified,
+    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "verified copy (option \"verify\")", verified,
                 double(mib) / verified);
-    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "the check alone (for information)", check,
+    std::printf("  %-40s %8.3f s  %8.1f MiB/s\n", "the difference (for information)", check,
                 double(mib) / check);
     const bool met = Goal("verified copy / copy", verified / copy, 2.1, false);
     if (b.failed) std::printf("  a copy or check failed: the figures above do not count\n");
