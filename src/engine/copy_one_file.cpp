@@ -378,6 +378,7 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
             StopAfterError();
             return false;
         }
+        if (!outcome.zeroFilled.isEmpty() && !SaveMapNow()) return false;
         if (!CountTransfer(double(job.size) * double(count), job.size)) {
             StopByUser();
             return false;
@@ -429,14 +430,8 @@ bool CopyEngine::RefreshPoint(const FileJob& job) {
         StopByUser();
         return false;
     }
-    // The map first: it names every block zero-filled so far before a flush puts them on
-    // the device, and claims copied only what earlier flushes put there.
-    map_.ConfirmUpTo(io_.DurableEnd());
-    if (!map_.SaveIfChanged()) {
-        io_.StopForWriteError(platform::kErrAccessDenied);
-        StopAfterError();
-        return false;
-    }
+    // The map first, with what earlier flushes put on the device; then the next flush.
+    if (!SaveMapNow()) return false;
     // The blocks so far reach the device behind the copy: a resume later trusts every
     // whole block below the partial file's size. When the device lags, the copy waits for
     // it, and the window, the speed tick and Stop go on meanwhile.
@@ -455,15 +450,26 @@ bool CopyEngine::RefreshPoint(const FileJob& job) {
     return true;
 }
 
+// The map is saved at once after a block was zero-filled, so that it names the block before
+// any flush puts those zeros on the device (and a resume would trust them). It claims copied
+// only what earlier flushes put there. A copy that cannot keep its map stops.
+bool CopyEngine::SaveMapNow() {
+    map_.ConfirmUpTo(io_.DurableEnd());
+    if (map_.SaveIfChanged()) return true;
+    io_.StopForWriteError(platform::kErrAccessDenied);
+    StopAfterError();
+    return false;
+}
+
 bool CopyEngine::CopyLastBlock(const FileJob& job) {
     host_.SetProgressWidth(kBarPixels);
     state_.barWidth = kBarPixels;
     state_.lastError = 0;
     state_.bytesDone += job.remainder;
     const double position = double(job.size) * job.fullBlocks + 1;
-    if (job.remainder > 0 && !io_.TransferBlock(position, qint32(job.remainder))) {
-        map_.RecordZeroFilled({qint64(position) - 1}, qint32(job.remainder));
-    }
+    const bool zeroFilled =
+        job.remainder > 0 && !io_.TransferBlock(position, qint32(job.remainder));
+    if (zeroFilled) map_.RecordZeroFilled({qint64(position) - 1}, qint32(job.remainder));
     if (state_.lastError == platform::kErrDiskFull) {
         host_.ShowStatus("Ошибка записи! Диск переполнен!");
         io_.CloseBoth();
@@ -474,7 +480,7 @@ bool CopyEngine::CopyLastBlock(const FileJob& job) {
         StopAfterError();
         return false;
     }
-    return true;
+    return !zeroFilled || SaveMapNow();
 }
 
 void CopyEngine::FinishFile(const FileJob& job) {

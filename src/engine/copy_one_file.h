@@ -95,6 +95,7 @@ class CopyEngine {
     bool RefreshPoint(const FileJob& job);
     // The tray tip, a yield and the run's store changes; false when Stop was pressed.
     bool YieldAtRefreshPoint(const FileJob& job);
+    bool SaveMapNow();
     bool CopyLastBlock(const FileJob& job);
     void FinishFile(const FileJob& job);
     void LeaveChangedSource(const FileJob& job);

@@ -387,8 +387,9 @@ void RescueCopyTest::stoppedCopyKeepsItsMapAndResumesWithIt() {
     QCOMPARE(ReadTestFile(rig.target), ZeroedIn(rig.data, MapFile(rig.map, size).BadAreas()));
 }
 
-// A link planted at the partial file's map name is never written through. Without its map
-// the partial file would pass its zeros off as data, so it ends before the first of them.
+// A link planted at the partial file's map name is never written through, and a copy that
+// cannot keep its map stops as when a block cannot be written. Without its map the partial
+// file would pass its zeros off as data, so it ends before the first of them.
 void RescueCopyTest::mapThatCannotBeWrittenLeavesNoZerosTrusted() {
     RescueRig rig;
     const QString skip = rig.Mount(5000, {"--bad-read=1000-1000"});
@@ -398,12 +399,14 @@ void RescueCopyTest::mapThatCannotBeWrittenLeavesNoZerosTrusted() {
     QVERIFY(QFile::link(victim, rig.partialMap));
     rig.Copy(rig.source, rig.target);
 
-    QVERIFY(rig.host.statusLines.contains("Не могу записать карту " + rig.partialMap));
+    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin", "Error: can't write!",
+                                                "Не могу записать карту " + rig.partialMap}));
+    QVERIFY(rig.state.errorBreak && rig.state.breakFlag);
     QCOMPARE(ReadTestFile(victim), QByteArray("the user's own file"));
     QCOMPARE(QFileInfo(rig.partialMap).symLinkTarget(), victim);
     QCOMPARE(ReadTestFile(rig.partial), rig.data.left(512));
     QVERIFY(!QFileInfo::exists(rig.target));
-    QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
+    QVERIFY(rig.host.unticked.isEmpty() && rig.host.removed.isEmpty());
     QVERIFY(rig.JobPending(rig.source));
 
     // With the link gone the resume goes on from there and keeps its map.
