@@ -139,10 +139,10 @@ void TestCliCopy::copies() {
     QVERIFY(!QFile::exists(f.SettingsPath()));
 }
 
-// The target, or its partial file, exists with 10000 other bytes; the source has 30000,
-// copied in 512-byte blocks. A resume keeps the 19 whole blocks (9728 bytes) and copies
-// the rest. The settings' default action applies when no option is given, and the
-// settings stay as they were.
+// The target, or its partial file, exists with 10000 other bytes (but for its last whole
+// block, which is the source's, as a resume compares it); the source has 30000, copied in
+// 512-byte blocks. A resume keeps the 19 whole blocks (9728 bytes) and copies the rest. The
+// settings' default action applies when no option is given, and the settings stay as they were.
 void TestCliCopy::existingTarget_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<int>("settingDA");  // -1: no setting
@@ -174,7 +174,7 @@ void TestCliCopy::existingTarget() {
     QFETCH(QString, result);
     CliFixture f;
     const QByteArray source = PatternBytes(30000, 1);
-    const QByteArray old = PatternBytes(10000, 2);
+    const QByteArray old = PatternBytes(10000, 2).replace(9216, 512, source.mid(9216, 512));
     WriteTestFile(f.src + "/a.bin", source);
     const QString target = f.out + "/a.bin";
     WriteTestFile(partialOnly ? target + ".pt" : target, old);

@@ -23,8 +23,11 @@ namespace {
 const QStringList kSources{"a.bin", "b.bin", "c.bin", "отчёт за год.odt"};
 
 // The bytes an older partial file or target holds in the rows that need one.
+// An older file of a.bin's name: other bytes but for its last whole 512-byte block, which
+// is a.bin's, as a resume compares it.
 QByteArray Older() {
-    return PatternBytes(1000, 9);
+    QByteArray older = PatternBytes(1500, 9);
+    return older.replace(512, 512, ContentOf(0).mid(512, 512));
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ void TestCliDirectives::directives_data() {
     QTest::addColumn<QString>("errAbsent");
 
     const QByteArray source = ContentOf(0);
-    const QByteArray resumedAt512 = Older().left(512) + source.mid(512);
+    const QByteArray resumedAt1024 = Older().left(1024) + source.mid(1024);
     const QString older = "/elsewhere/older.iso";
     const QStringList none;
     QTest::newRow("addfile, out, copy=1, closeonexit=1")
@@ -106,12 +109,12 @@ void TestCliDirectives::directives_data() {
         << none << QStringList{"] Докачиваем a.bin\n"} << "";
     QTest::newRow("setblocksize 2048 is 512")
         << "setblocksize 2048\nsetdefaultaction resume\naddfile {src}/a.bin\nout {out}\n"
-        << none << false << "a.bin.pt" << 0 << "{out}" << QStringList{"a.bin"} << resumedAt512
+        << none << false << "a.bin.pt" << 0 << "{out}" << QStringList{"a.bin"} << resumedAt1024
         << none << none << "";
     QTest::newRow("-b over setblocksize")
         << "setblocksize 32768\nsetdefaultaction resume\naddfile {src}/a.bin\nout {out}\n"
         << QStringList{"-b", "512"} << false << "a.bin.pt" << 0 << "{out}" << QStringList{"a.bin"}
-        << resumedAt512 << none << none << "";
+        << resumedAt1024 << none << none << "";
     QTest::newRow("breakiflistexist=1 with pending jobs")
         << "breakiflistexist=1\naddfile {src}/a.bin\nout {out}\n"
         << none << true << "" << 2 << "{out}" << none << QByteArray() << QStringList{older}

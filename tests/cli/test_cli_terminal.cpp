@@ -108,7 +108,8 @@ void TestCliTerminal::question() {
     QFETCH(QString, result);
     CliFixture f;
     const QByteArray source = PatternBytes(30000, 1);
-    const QByteArray old = PatternBytes(10000, 2);
+    // Other bytes but for the last whole block, which a resume compares with the source.
+    const QByteArray old = PatternBytes(10000, 2).replace(9216, 512, source.mid(9216, 512));
     QStringList args{"--exists=ask"};
     for (int i = 0; i < targets; ++i) {
         const QString name = QString("file %1.bin").arg(i);

@@ -147,7 +147,11 @@ void WindowTransferTest::unreadableBlocksAroundWindowEdges() {
         QVERIFY(rig.JobPending(source));
         return;
     }
-    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    qint64 zeroBytes = 0;
+    for (int block : bad) zeroBytes += qMin(qint64(blockSize), size - qint64(block) * blockSize);
+    QCOMPARE(rig.host.statusLines.last(),
+             "Файл скопирован! Нечитаемых блоков: " + QString::number(bad.size()) + " (" +
+                 QString::number(zeroBytes) + " байт)");
     QCOMPARE(ReadTestFile(target), WithZeroBlocks(data, bad, blockSize));
 }
 
