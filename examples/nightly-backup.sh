@@ -24,6 +24,7 @@ log="${FERRYMAX_LOG:-$HOME/ferrymax-backup.log}"
 status=$?
 case $status in
   0) ;;
+  3) echo "nightly-backup: every file was copied, some with unreadable blocks (see $log and their .map files)" >&2 ;;
   2) echo "nightly-backup: not every file was copied (see $log); the next run resumes them" >&2 ;;
   1) echo "nightly-backup: ferrymax-cli could not use its command line or backup.dl" >&2 ;;
   *) echo "nightly-backup: ferrymax-cli was stopped (exit status $status)" >&2 ;;

@@ -13,6 +13,7 @@ enum class OptionId {
     BlockSize,
     Limit,
     StopOnError,
+    Verify,
     Recursive,
     List,
     Log,
@@ -30,17 +31,12 @@ struct OptionEntry {
 };
 
 constexpr OptionEntry kOptions[] = {
-    {OptionId::Exists, 0, "exists", true},
-    {OptionId::BlockSize, 'b', "block-size", true},
-    {OptionId::Limit, 0, "limit", true},
-    {OptionId::StopOnError, 0, "stop-on-error", false},
-    {OptionId::Recursive, 'r', "recursive", false},
-    {OptionId::List, 'l', nullptr, true},
-    {OptionId::Log, 0, "log", true},
-    {OptionId::Quiet, 'q', "quiet", false},
-    {OptionId::NoQueue, 0, "no-queue", false},
-    {OptionId::Help, 'h', "help", false},
-    {OptionId::Version, 0, "version", false},
+    {OptionId::Exists, 0, "exists", true},  {OptionId::BlockSize, 'b', "block-size", true},
+    {OptionId::Limit, 0, "limit", true},    {OptionId::StopOnError, 0, "stop-on-error", false},
+    {OptionId::Verify, 0, "verify", false}, {OptionId::Recursive, 'r', "recursive", false},
+    {OptionId::List, 'l', nullptr, true},   {OptionId::Log, 0, "log", true},
+    {OptionId::Quiet, 'q', "quiet", false}, {OptionId::NoQueue, 0, "no-queue", false},
+    {OptionId::Help, 'h', "help", false},   {OptionId::Version, 0, "version", false},
 };
 
 const OptionEntry* ShortOption(QChar letter) {
@@ -155,6 +151,9 @@ class ArgumentReader {
             case OptionId::StopOnError:
                 r.stopOnError = true;
                 return true;
+            case OptionId::Verify:
+                r.verify = true;
+                return true;
             case OptionId::Recursive:
                 r.recursive = true;
                 return true;
@@ -246,13 +245,19 @@ QString HelpText() {
            "  -b, --block-size=N     512, 1024, 4096, 8192, 16384 or 32768 bytes a block\n"
            "      --limit=KBPS       copy at most KBPS KB/s (0: no limit)\n"
            "      --stop-on-error    stop at an unreadable block instead of writing zeros\n"
+           "      --verify           read each copy back from the device and compare it with\n"
+           "                         its source; blocks that differ count as unreadable\n"
            "      --log=FILE         append the report lines to FILE\n"
            "  -q, --quiet            no report lines and no progress line\n"
            "      --no-queue         do not read or write the pending-job queue\n"
            "  -h, --help             show this text\n"
            "      --version          show the version\n"
            "\n"
+           "A file copied with zero-filled blocks gets a map of them beside it, NAME.map (the\n"
+           "mapfile of GNU ddrescue); resuming it reads again only those blocks.\n"
+           "\n"
            "Exit status: 0 every file was copied; 1 the command line or the directive file\n"
            "cannot be used; 2 at least one file was not copied (its partial file and pending\n"
-           "job are kept); 130 stopped by SIGINT, 143 by SIGTERM (the same command resumes).\n";
+           "job are kept); 3 every file was copied, some with zero-filled blocks (see their\n"
+           "maps); 130 stopped by SIGINT, 143 by SIGTERM (the same command resumes).\n";
 }

@@ -19,6 +19,7 @@ struct CliRequest {
     std::optional<qint32> blockSize;      // -b: one of the six block sizes
     std::optional<qint32> speedLimit;     // --limit: bytes per speed tick, 0 for none
     bool stopOnError = false;
+    bool verify = false;
     bool recursive = false;
     bool quiet = false;
     bool noQueue = false;

@@ -276,6 +276,7 @@ void ConsoleProgram::ConfigureCopy(const QString& directiveBlockSize) {
     options_.DA = request_.defaultAction.value_or(
         host_.directiveDefaultAction().value_or(values_.options.DA));
     options_.DEE = values_.options.DEE || request_.stopOnError;
+    options_.Verify = values_.options.Verify || request_.verify;
     // The block size: the command line's, else the directive's or the saved default as the
     // window chooses it, else 512.
     const qint32 chosen =
@@ -301,7 +302,7 @@ int ConsoleProgram::ExitStatus(const QList<RowRef>& jobs) const {
     // A copied file's row is gone; every other job's row is still there.
     for (const RowRef job : jobs)
         if (jobs_.rowOf(job) >= 0) return kExitNotCopied;
-    return kExitAllCopied;
+    return state_.damagedCopies > 0 ? kExitDamaged : kExitAllCopied;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ enum ConsoleExitStatus : int {
     kExitAllCopied = 0,
     kExitUnusable = 1,   // the command line or the directive file cannot be used
     kExitNotCopied = 2,  // at least one file was not copied
+    kExitDamaged = 3,    // every file was copied, some with zero-filled blocks
 };
 inline constexpr int kExitSignalBase = 128;
 

@@ -17,6 +17,9 @@ class TestCliFaults : public QObject {
     void initTestCase();
     void unreadableBlock_data();
     void unreadableBlock();
+    void damagedCopyThenSecondPass();
+    void verifiedCopy_data();
+    void verifiedCopy();
     void fullDiskThenResume();
     void fullJobList();
 };
@@ -28,7 +31,8 @@ void TestCliFaults::initTestCase() {
 // Byte 1500 of a 5000-byte source cannot be read; blocks of 512 bytes. With
 // --stop-on-error, or with the window's "Don't ignore errors" set, the copy stops at that
 // block: exit status 2, the partial file holds the two good blocks before it, and the job
-// stays. Otherwise the block is written as zeros and the copy goes on.
+// stays. Otherwise the block is written as zeros, the copy goes on, and a map beside the
+// target names the block: exit status 3.
 void TestCliFaults::unreadableBlock_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("deeSetting");
@@ -61,10 +65,68 @@ void TestCliFaults::unreadableBlock() {
         QVERIFY(!QFile::exists(target));
         QCOMPARE(f.PendingSources(), QStringList{mnt + "/source.bin"});
     } else {
-        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.exitCode, 3);
         QCOMPARE(ReadTestFile(target), data.left(1024) + QByteArray(512, '\0') + data.mid(1536));
+        QVERIFY2(run.err.contains("] Файл скопирован! Нечитаемых блоков: 1 (512 байт)\n"),
+                 run.err.constData());
+        QVERIFY(QFile::exists(target + ".map"));
         QCOMPARE(f.PendingSources(), QStringList{});
     }
+}
+
+// A damaged source copied with zero-filled blocks (exit status 3), then, once the source
+// reads again, the same command with --exists=resume reads only those blocks: the target
+// equals the source, its map is gone, exit status 0.
+void TestCliFaults::damagedCopyThenSecondPass() {
+    CliFixture f;
+    const QString backing = f.env.makeFolder("backing");
+    const QString mnt = f.env.makeFolder("mnt");
+    const QByteArray data = PatternBytes(100000, 3);
+    WriteTestFile(backing + "/source.bin", data);
+    FaultFsMount mount(backing, mnt, {"--bad-read=5000-5000", "--bad-read=70000-70100"});
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QStringList args{"--exists=resume", "-b", "4096", mnt + "/source.bin", "{out}"};
+    const QString target = f.out + "/source.bin";
+
+    const ProgramRun damaged = f.Run(args);
+    QVERIFY(damaged.finished);
+    QCOMPARE(damaged.exitCode, 3);
+    QVERIFY2(damaged.err.contains("Нечитаемых блоков: 2 (8192 байт)"), damaged.err.constData());
+    QVERIFY(QFile::exists(target + ".map"));
+
+    QVERIFY(mount.Heal());
+    const ProgramRun repaired = f.Run(args);
+    QVERIFY(repaired.finished);
+    QCOMPARE(repaired.exitCode, 0);
+    QVERIFY2(repaired.err.contains("] Файл скопирован!\n"), repaired.err.constData());
+    QCOMPARE(ReadTestFile(target), data);
+    QVERIFY(!QFile::exists(target + ".map"));
+    QCOMPARE(f.PendingSources(), QStringList{});
+}
+
+void TestCliFaults::verifiedCopy_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<bool>("verified");
+    QTest::newRow("--verify") << QStringList{"--verify"} << false << true;
+    QTest::newRow("the window's setting") << QStringList{} << true << true;
+    QTest::newRow("neither") << QStringList{} << false << false;
+}
+
+// --verify, or the window's "Проверять копию", reads each finished copy back and compares it.
+void TestCliFaults::verifiedCopy() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, setting);
+    QFETCH(bool, verified);
+    CliFixture f;
+    WriteTestFile(f.src + "/a.bin", ContentOf(0));
+    if (setting) SettingsStore(f.SettingsPath()).Write("Verify", "True");
+
+    const ProgramRun run = f.Run(options + QStringList{"{src}/a.bin", "{out}"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err.contains("] Проверяем a.bin\n"), verified);
+    QCOMPARE(ReadTestFile(f.out + "/a.bin"), ContentOf(0));
 }
 
 // The target disk fills up during the second of two files: exit status 2, its partial file
