@@ -67,8 +67,13 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
     if (sourceChanged) map_.map() = before;
     if (result.recoveredBytes > 0 && !sourceChanged)
         platform::TakeModeAndTime(state_.targetHandle, state_.sourceHandle);
+    // The name must still hold the file written: one put in its place meanwhile gets
+    // neither the map nor the target's name.
+    const int nameError = io_.PartialNameError(job.existing);
     const int closeError = io_.ClosePartial();
-    const int writeError = result.writeError != platform::kErrNone ? result.writeError : closeError;
+    int writeError = result.writeError;
+    if (writeError == platform::kErrNone) writeError = nameError;
+    if (writeError == platform::kErrNone) writeError = closeError;
     if (writeError != platform::kErrNone) {
         io_.StopForWriteError(writeError);
         StopAfterError();

@@ -133,6 +133,7 @@ class RescueCopyTest : public QObject {
     void secondPassReadsOnlyTheFailedAreas_data();
     void secondPassReadsOnlyTheFailedAreas();
     void stopDuringTheSecondPassKeepsWhatLanded();
+    void fileSwappedInDuringTheSecondPassIsLeftAlone();
     void stoppedCopyKeepsItsMapAndResumesWithIt();
     void mapThatCannotBeWrittenLeavesNoZerosTrusted();
     void verificationFindsWhatTheDeviceChanged_data();
@@ -344,6 +345,30 @@ void RescueCopyTest::stopDuringTheSecondPassKeepsWhatLanded() {
     QCOMPARE(MapFile(rig.map, 5000).BadAreas(), (Areas{{3584, 512, Status::Bad}}));
     QCOMPARE(ReadTestFile(rig.target), ZeroedIn(rig.data, {{3584, 512, Status::Bad}}));
     QCOMPARE(rig.host.removed, QList<RowRef>{kRow});
+}
+
+// Another file put at the target's name while the second pass yields is neither written
+// nor reported copied: the pass stops as after a failed write.
+void RescueCopyTest::fileSwappedInDuringTheSecondPassIsLeftAlone() {
+    RescueRig rig;
+    const QString skip = rig.Mount(5000, {"--bad-read=1000-1000", "--bad-read=3000-3000"});
+    if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+    rig.options.DA = kActionResume;
+    rig.Copy(rig.source, rig.target);
+    QVERIFY(rig.mount->Heal());
+    const QString moved = rig.dst + "/moved.bin";
+    rig.host.onYield = [&](int n) {
+        if (n != 2) return;
+        QVERIFY(QFile::rename(rig.target, moved));
+        WriteTestFile(rig.target, "somebody else's file");
+    };
+    rig.CopyAgain();
+
+    QVERIFY(rig.host.statusLines.contains("Error: can't write!"));
+    QVERIFY(rig.state.errorBreak);
+    QCOMPARE(ReadTestFile(rig.target), QByteArray("somebody else's file"));
+    QVERIFY(rig.host.removed.isEmpty());
+    QVERIFY(rig.JobPending(rig.source));
 }
 
 // A stopped copy leaves its map beside the partial file: the blocks zero-filled so far, and
