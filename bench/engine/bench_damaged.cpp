@@ -97,6 +97,7 @@ QStringList Faults(const std::set<qint64>& blocks) {
 double Copy(const QString& folder, const QString& source, const QString& target) {
     QFile::remove(target);
     QFile::remove(target + ".pt");
+    QFile::remove(target + ".map");
     QProcess::execute("sync", {});
     CopyState state;
     state.blockSize = kBlock;
@@ -110,7 +111,8 @@ double Copy(const QString& folder, const QString& source, const QString& target)
     timer.start();
     engine.CopyOneFile(source, target, kNoRow);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    return host.lastStatus == "Файл скопирован!" ? seconds : -1;
+    // A damaged copy is reported with the count of its zero-filled blocks.
+    return host.lastStatus.startsWith("Файл скопирован!") ? seconds : -1;
 }
 
 // The blocks of the copy that are all zeros (the source has none).

@@ -378,12 +378,14 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
             StopAfterError();
             return false;
         }
-        if (!outcome.zeroFilled.isEmpty() && !SaveMapNow()) return false;
+        // A window that ends at a refresh point has its map saved there.
+        const bool refresh = std::fmod(last, job.every) == 0;
+        if (!outcome.zeroFilled.isEmpty() && !refresh && !SaveMapNow()) return false;
         if (!CountTransfer(double(job.size) * double(count), job.size)) {
             StopByUser();
             return false;
         }
-        if (std::fmod(last, job.every) == 0 && !RefreshPoint(job)) return false;
+        if (refresh && !RefreshPoint(job)) return false;
         i = last + 1;
     }
     return true;
@@ -426,12 +428,13 @@ bool CopyEngine::YieldAtRefreshPoint(const FileJob& job) {
 }
 
 bool CopyEngine::RefreshPoint(const FileJob& job) {
+    // The map first: the program may end during the yield (the window closed), and the
+    // partial file's zero-filled blocks must not pass for data then.
+    if (!SaveMapNow()) return false;
     if (!YieldAtRefreshPoint(job)) {
         StopByUser();
         return false;
     }
-    // The map first, with what earlier flushes put on the device; then the next flush.
-    if (!SaveMapNow()) return false;
     // The blocks so far reach the device behind the copy: a resume later trusts every
     // whole block below the partial file's size. When the device lags, the copy waits for
     // it, and the window, the speed tick and Stop go on meanwhile.
@@ -450,9 +453,10 @@ bool CopyEngine::RefreshPoint(const FileJob& job) {
     return true;
 }
 
-// The map is saved at once after a block was zero-filled, so that it names the block before
-// any flush puts those zeros on the device (and a resume would trust them). It claims copied
-// only what earlier flushes put there. A copy that cannot keep its map stops.
+// The map is saved at once after a block was zero-filled, before the next yield (the
+// program may end there) and before any flush puts those zeros on the device: either way a
+// resume would trust them. It claims copied only what earlier flushes put there. A copy
+// that cannot keep its map stops.
 bool CopyEngine::SaveMapNow() {
     map_.ConfirmUpTo(io_.DurableEnd());
     if (map_.SaveIfChanged()) return true;

@@ -116,9 +116,13 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
 CopyEngine::Check CopyEngine::VerifyWritten(const FileJob& job, const QString& dataPath,
                                             const RescueMap& written) {
     host_.ShowStatus("Проверяем " + FileNameOf(job.source));
+    // The bar runs once more, over the bytes that are read back.
     host_.ShowProgressBar(true);
-    state_.bytesDone = state_.sourceSize - double(written.BadBytes());
-    // Opened anew for reading: the partial file was opened for writing only.
+    state_.bytesDone = state_.sourceSize;
+    for (const Area& area : written.Areas()) {
+        if (area.status == RescueMap::Status::Copied) state_.bytesDone -= double(area.size);
+    }
+    // Closed after it was written, and opened anew for reading only.
     platform::OpenResult copy =
         platform::OpenFile(dataPath, platform::Access::Read, platform::Sharing::Exclusive,
                            platform::Disposition::OpenExisting, platform::Links::Refuse);

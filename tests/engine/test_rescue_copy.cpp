@@ -382,13 +382,13 @@ void RescueCopyTest::stoppedCopyKeepsItsMapAndResumesWithIt() {
     const QStringList bad = {"1000-1000", "70000-70000", "300000-300000"};
     const QString skip = rig.Mount(size, Faults("--bad-read=", bad));
     if (!skip.isEmpty()) QSKIP(qPrintable(skip));
-    // Yields: the start, then the refresh points after blocks 0, 256 and 512.
+    // Yields: the start, then the refresh points after blocks 0, 256 and 512. The program
+    // may end at any yield (the window closed): by the yield after the window of blocks 1 to
+    // 256 the map on disk names its zero-filled blocks.
     QList<qint64> seenWhileRunning = {-1};
     rig.host.onYield = [&](int n) {
-        if (n == 4) {
-            seenWhileRunning = Listed(ddrescuelog, rig.partialMap, "-", 512);
-            rig.state.breakFlag = true;
-        }
+        if (n == 3) seenWhileRunning = Listed(ddrescuelog, rig.partialMap, "-", 512);
+        if (n == 4) rig.state.breakFlag = true;
     };
     rig.Copy(rig.source, rig.target);
 
