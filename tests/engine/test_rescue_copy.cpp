@@ -133,6 +133,7 @@ class RescueCopyTest : public QObject {
     void secondPassReadsOnlyTheFailedAreas_data();
     void secondPassReadsOnlyTheFailedAreas();
     void stopDuringTheSecondPassKeepsWhatLanded();
+    void secondPassKeepsTheSpeedLimit();
     void fileSwappedInDuringTheSecondPassIsLeftAlone();
     void stoppedCopyKeepsItsMapAndResumesWithIt();
     void mapThatCannotBeWrittenLeavesNoZerosTrusted();
@@ -345,6 +346,31 @@ void RescueCopyTest::stopDuringTheSecondPassKeepsWhatLanded() {
     QCOMPARE(MapFile(rig.map, 5000).BadAreas(), (Areas{{3584, 512, Status::Bad}}));
     QCOMPARE(ReadTestFile(rig.target), ZeroedIn(rig.data, {{3584, 512, Status::Bad}}));
     QCOMPARE(rig.host.removed, QList<RowRef>{kRow});
+}
+
+// Under a speed limit smaller than a block, the second pass waits for the speed tick after
+// every read, as the copy loop does.
+void RescueCopyTest::secondPassKeepsTheSpeedLimit() {
+    RescueRig rig;
+    const QString skip =
+        rig.Mount(5000, {"--bad-read=1000-1000", "--bad-read=2000-2000", "--bad-read=4000-4000"});
+    if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+    rig.options.DA = kActionResume;
+    rig.Copy(rig.source, rig.target);
+    QVERIFY(rig.mount->Heal());
+    rig.state.speedLimit = 100;
+    QList<double> waited;  // bytes read when the quota was used up
+    rig.host.onYield = [&](int) {
+        if (!rig.state.quotaReached) return;
+        waited << rig.state.tickBytes;
+        rig.state.quotaReached = false;  // the speed tick renews the quota
+        rig.state.quotaCounter = 0;
+    };
+    rig.CopyAgain();
+
+    QCOMPARE(waited, (QList<double>{512, 1024, 1536}));
+    QCOMPARE(ReadTestFile(rig.target), rig.data);
+    QCOMPARE(rig.host.statusLines.last(), "Файл скопирован!");
 }
 
 // Another file put at the target's name while the second pass yields is neither written
