@@ -2,6 +2,10 @@
 
 #include "engine/block_transfer.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
 void RecordingHost::ShowStatus(const QString& text) {
     statusLines << text;
     if (onStatus) onStatus(text);
@@ -64,4 +68,16 @@ void CopyRig::Copy(const QString& source, const QString& target) {
 bool CopyRig::JobPending(const QString& source) {
     store.LoadPendingJobs();
     return store.FindMatch(source) > 0;
+}
+
+void FillLeaving(const QString& folder, qint64 freeBytes) {
+    QFile filler(folder + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(4096, 'f');
+    while (filler.write(page) == page.size()) {
+    }
+    filler.close();
+    const qint64 full = QFileInfo(filler).size() / 4096 * 4096;
+    QVERIFY(full > freeBytes);
+    QVERIFY(QFile::resize(folder + "/filler", full - freeBytes));
 }

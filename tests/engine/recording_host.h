@@ -5,12 +5,14 @@
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
 #include "jobs/pending_job_store.h"
+#include "mounts.h"
 #include "test_env.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // A CopyHost that records what the copy asked of the window and answers the
 // existing-target question the way a test chooses.
@@ -71,3 +73,20 @@ struct CopyRig {
     // True when the store still holds a job for source.
     bool JobPending(const QString& source);
 };
+
+// A rig whose fault file system shows the folder "backing" at "mnt".
+struct FaultRig : CopyRig {
+    QString backing = env.makeFolder("backing");
+    QString mnt = env.makeFolder("mnt");
+    std::unique_ptr<FaultFsMount> mount;
+
+    // Mounts with the given faults; false (the caller skips) when the machine refuses.
+    bool Mount(const QStringList& faults) {
+        mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
+        return mount->mounted();
+    }
+    ~FaultRig() { mount.reset(); }
+};
+
+// Fills the file system of folder up to all but freeBytes (whole pages).
+void FillLeaving(const QString& folder, qint64 freeBytes);

@@ -11,20 +11,6 @@ namespace {
 
 constexpr RowRef kRow = CopyRig::kRow;
 
-// A rig whose fault file system shows the folder "backing" at "mnt".
-struct FaultRig : CopyRig {
-    QString backing = env.makeFolder("backing");
-    QString mnt = env.makeFolder("mnt");
-    std::unique_ptr<FaultFsMount> mount;
-
-    // Mounts with the given faults; false (the caller skips) when the machine refuses.
-    bool Mount(const QStringList& faults) {
-        mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
-        return mount->mounted();
-    }
-    ~FaultRig() { mount.reset(); }
-};
-
 QStringList BadReads(const QStringList& ranges) {
     QStringList faults;
     for (const QString& range : ranges) faults << "--bad-read=" + range;

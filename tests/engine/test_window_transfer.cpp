@@ -17,19 +17,6 @@ namespace {
 
 constexpr RowRef kRow = CopyRig::kRow;
 
-// A rig whose fault file system shows the folder "backing" at "mnt".
-struct FaultRig : CopyRig {
-    QString backing = env.makeFolder("backing");
-    QString mnt = env.makeFolder("mnt");
-    std::unique_ptr<FaultFsMount> mount;
-
-    bool Mount(const QStringList& faults) {
-        mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
-        return mount->mounted();
-    }
-    ~FaultRig() { mount.reset(); }
-};
-
 // The fault options that make the given blocks unreadable: one bad byte inside each (the
 // fault file system takes at most 16 ranges; neighbours share one).
 QStringList BadBlocks(const QList<int>& blocks, int blockSize) {
@@ -52,19 +39,6 @@ QByteArray WithZeroBlocks(QByteArray data, const QList<int>& blocks, int blockSi
         data.replace(at, length, QByteArray(length, '\0'));
     }
     return data;
-}
-
-// Fills the file system of folder up to all but freeBytes (whole pages).
-void FillLeaving(const QString& folder, qint64 freeBytes) {
-    QFile filler(folder + "/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray page(4096, 'f');
-    while (filler.write(page) == page.size()) {
-    }
-    filler.close();
-    const qint64 full = QFileInfo(filler).size() / 4096 * 4096;
-    QVERIFY(full > freeBytes);
-    QVERIFY(QFile::resize(folder + "/filler", full - freeBytes));
 }
 
 }  // namespace

@@ -35,19 +35,6 @@ class FileSizeLimit {
     void (*oldHandler_)(int) = SIG_DFL;
 };
 
-// Fills the file system of folder up to all but freeBytes (whole pages).
-void FillLeaving(const QString& folder, qint64 freeBytes) {
-    QFile filler(folder + "/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray page(4096, 'f');
-    while (filler.write(page) == page.size()) {
-    }
-    filler.close();
-    const qint64 full = QFileInfo(filler).size() / 4096 * 4096;
-    QVERIFY(full > freeBytes);
-    QVERIFY(QFile::resize(folder + "/filler", full - freeBytes));
-}
-
 }  // namespace
 
 class WriteFailuresTest : public QObject {
