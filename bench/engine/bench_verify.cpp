@@ -26,18 +26,7 @@ namespace {
 
 constexpr qint32 kBlockSize = 32768;
 
-struct Bench {
-    QString folder;
-    QString source;
-    QString target;
-    qint64 size = 0;
-    bool failed = false;
-
-    void Fail(const QString& what) {
-        std::fprintf(stderr, "  %s\n", qPrintable(what));
-        failed = true;
-    }
-
+struct Bench : CopyBench {
     // Before every timed case: no target left, nothing of an earlier case still waiting to
     // be written, the source in the page cache.
     void Clean() {
@@ -65,22 +54,12 @@ struct Bench {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_verify FOLDER [runs] [MiB]\n");
-        return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, QString(argv[2]).toInt()) : 5;
-    const qint64 mib = argc > 3 ? std::max(1, QString(argv[3]).toInt()) : 1024;
+    const std::optional<CopyBench> prepared = PrepareCopyBench(argc, argv);
+    if (!prepared) return 2;
     Bench b;
-    b.folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(b.folder);
-    b.source = b.folder + "/source.bin";
-    b.target = b.folder + "/target.bin";
-    b.size = mib << 20;
-    if (!MakeSource(b.source, b.size)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(b.source));
-        return 2;
-    }
+    static_cast<CopyBench&>(b) = *prepared;
+    const int runs = b.runs;
+    const qint64 mib = b.size >> 20;
 
     double copy = 0, verified = 0;
     for (int run = 0; run < runs; ++run) {

@@ -3,9 +3,12 @@
 // What the large-file copy benchmarks share: their source file and the way a goal is shown.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 // Writes a file of pseudo-random bytes (every block differs, nothing compresses), unless
 // one of that size is there from an earlier run. False when it cannot be written.
@@ -41,4 +44,41 @@ inline bool Goal(const char* what, double value, double limit, bool atLeast) {
     std::printf("  %-58s %6.3f (%s %.2f)  %s\n", what, value, atLeast ? "at least" : "at most",
                 limit, met ? "ok" : "MISSED");
     return met;
+}
+
+// The files and repetitions of a large-file benchmark, and how it records a failed case.
+struct CopyBench {
+    QString folder;
+    QString source;
+    QString target;
+    qint64 size = 0;
+    int runs = 5;
+    bool failed = false;
+
+    void Fail(const QString& what) {
+        std::fprintf(stderr, "  %s\n", qPrintable(what));
+        failed = true;
+    }
+};
+
+// Reads "PROGRAM FOLDER [runs] [MiB]" (5 runs of 1 GiB by default) and writes the source
+// file in FOLDER; nothing, after a message, when the command line or the folder is unusable.
+inline std::optional<CopyBench> PrepareCopyBench(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [runs] [MiB]\n", argv[0]);
+        return std::nullopt;
+    }
+    CopyBench b;
+    b.runs = argc > 2 ? std::max(1, QString(argv[2]).toInt()) : 5;
+    const qint64 mib = argc > 3 ? std::max(1, QString(argv[3]).toInt()) : 1024;
+    b.folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(b.folder);
+    b.source = b.folder + "/source.bin";
+    b.target = b.folder + "/target.bin";
+    b.size = mib << 20;
+    if (!MakeSource(b.source, b.size)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(b.source));
+        return std::nullopt;
+    }
+    return b;
 }
