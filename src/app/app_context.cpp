@@ -8,7 +8,9 @@ QString MakeVersionText(int major, int minor) {
     return QString::number(major) + "." + (minorText.size() == 1 ? "0" + minorText : minorText);
 }
 
-QString VersionText() { return MakeVersionText(FERRYMAX_VERSION_MAJOR, FERRYMAX_VERSION_MINOR); }
+QString VersionText() {
+    return MakeVersionText(FERRYMAX_VERSION_MAJOR, FERRYMAX_VERSION_MINOR);
+}
 
 AppContext MakeAppContext(const QString& exeFileName, const QString& programFolder) {
     AppContext c;

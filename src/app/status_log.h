@@ -4,7 +4,7 @@
 
 // The one-line status display of the main window (its caption and its tooltip).
 class StatusLine {
-public:
+  public:
     virtual ~StatusLine() = default;
     // Shows text as the caption and repeats it as the tooltip.
     virtual void SetStatusCaption(const QString& text) = 0;
@@ -13,7 +13,7 @@ public:
 // The status log: every message goes to the status line and, time-stamped, into the
 // report text of the program run.
 class StatusLog {
-public:
+  public:
     explicit StatusLog(StatusLine* line = nullptr) : line_(line) {}
     void SetLine(StatusLine* line) { line_ = line; }
 
@@ -26,7 +26,7 @@ public:
     // "[hh:mm:ss] " + text + CR LF for the given time of day.
     static QString ReportLine(const QString& timeOfDay, const QString& text);
 
-private:
+  private:
     StatusLine* line_;
     QString report_;
 };

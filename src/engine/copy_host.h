@@ -14,7 +14,7 @@ inline constexpr RowRef kNoRow = -1;
 // double. Every call returns promptly except Yield (which runs pending events) and
 // AskExistingTarget (which waits for the user's answer).
 class CopyHost {
-public:
+  public:
     virtual ~CopyHost() = default;
 
     // Status line and report (the status log).

@@ -3,8 +3,8 @@
 // keeps the old file on failure, and the temporary files of killed saves are removed.
 
 #include "app/data_file.h"
-#include "platform/file_api.h"
 #include "non_regular_files.h"
+#include "platform/file_api.h"
 #include "test_env.h"
 
 #include <QDir>

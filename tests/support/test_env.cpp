@@ -6,7 +6,9 @@
 #include <QtTest>
 
 namespace {
-void SetEnv(const char* name, const QString& value) { qputenv(name, QFile::encodeName(value)); }
+void SetEnv(const char* name, const QString& value) {
+    qputenv(name, QFile::encodeName(value));
+}
 void RestoreEnv(const char* name, const QByteArray& old) {
     if (old.isNull())
         qunsetenv(name);
@@ -33,9 +35,15 @@ TestEnv::~TestEnv() {
     RestoreEnv("XDG_CONFIG_HOME", oldConfig_);
 }
 
-QString TestEnv::home() const { return root() + "/home"; }
-QString TestEnv::dataHome() const { return root() + "/data/"; }
-QString TestEnv::configHome() const { return root() + "/config/"; }
+QString TestEnv::home() const {
+    return root() + "/home";
+}
+QString TestEnv::dataHome() const {
+    return root() + "/data/";
+}
+QString TestEnv::configHome() const {
+    return root() + "/config/";
+}
 
 QString TestEnv::makeFolder(const QString& name) const {
     const QString path = root() + "/" + name;

@@ -7,7 +7,7 @@
 // Gives a test a private HOME, XDG_DATA_HOME and XDG_CONFIG_HOME inside one temporary
 // folder, so that nothing a test does can reach the user's own files or settings.
 class TestEnv {
-public:
+  public:
     TestEnv();
     ~TestEnv();
     TestEnv(const TestEnv&) = delete;
@@ -20,7 +20,7 @@ public:
     // A fresh, empty folder below the root for the test's own files.
     QString makeFolder(const QString& name) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray oldHome_, oldData_, oldConfig_;
 };
