@@ -7,6 +7,7 @@
 #include "engine/verify_copy.h"
 #include "jobs/pending_job_store.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -571,6 +572,15 @@ void CopyEngine::CompleteFile(const FileJob& job, const QString& dataPath) {
         return;
     }
     map_.TargetNamed(job.target);
+    // The new name reaches the device before the file is reported copied: a power cut
+    // after "Файл скопирован!" (or a medium pulled out then) must not bring the copy back
+    // under its partial name once its pending job is gone.
+    if (dataPath != job.target &&
+        platform::FlushFolder(QFileInfo(job.target).absolutePath()) != platform::kErrNone) {
+        host_.ShowStatus("Не могу записать в " + job.target);
+        host_.UntickEntry(job.row);
+        return;
+    }
     ReportCopied(job);
 }
 

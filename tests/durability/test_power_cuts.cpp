@@ -109,6 +109,7 @@ class TestPowerCuts : public QObject {
     void initTestCase();
     void copyResumesAfterCut_data();
     void copyResumesAfterCut();
+    void copiedFileKeepsItsNameAfterCut();
     void savesAreOldOrNew();
 
   private:
@@ -244,6 +245,35 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
     QVERIFY2(!lines.isEmpty() && lines.last() == kCopied, qPrintable(what));
     QVERIFY2(copied.size() == sourceBytes_.size(), qPrintable("target size differs: " + what));
     QVERIFY2(copied == sourceBytes_, qPrintable("the target differs from the source: " + what));
+    RemoveTarget(disk);
+    QCOMPARE(disk.Shutdown(), QString());
+}
+
+// A file reported copied is there under its own name after a cut that comes at once: the
+// rename that gave it the name reached the device before "Файл скопирован!".
+void TestPowerCuts::copiedFileKeepsItsNameAfterCut() {
+    const QString work = Work("copied");
+    {
+        CutDisk disk(image_, work + "/before", random_.generate(), false);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        RemoveTarget(disk);
+        QProcess driver;
+        StartDriver(driver, {"copy", source_, TargetOn(disk), "32768", store_});
+        const bool ended = driver.waitForFinished(kDriverTimeoutMs);
+        disk.CutPower();
+        KillDriver(driver);
+        const QStringList lines = TakeLines(driver);
+        QVERIFY2(ended && !lines.isEmpty() && lines.last() == kCopied,
+                 qPrintable(lines.join(" | ")));
+        QCOMPARE(disk.Shutdown(), QString());
+    }
+    CutDisk disk(image_, work + "/after", random_.generate(), false);
+    QVERIFY2(disk.error().isEmpty(), qPrintable("mounting after the cut: " + disk.error()));
+    const QString target = TargetOn(disk);
+    QVERIFY2(QFileInfo::exists(target), QFileInfo::exists(target + ".pt")
+                                            ? "the copy is back under its partial name"
+                                            : "the copy is gone");
+    QVERIFY2(ReadTestFile(target) == sourceBytes_, "the target differs from the source");
     RemoveTarget(disk);
     QCOMPARE(disk.Shutdown(), QString());
 }

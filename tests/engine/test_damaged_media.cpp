@@ -29,6 +29,7 @@ class DamagedMediaTest : public QObject {
     void unreadableBlockStopsWhenErrorsCount();
     void failingFlushIsAWriteFailure_data();
     void failingFlushIsAWriteFailure();
+    void failingFolderFlushIsNoCopy();
     void rewriteEndsAtTheSourceSizeWhenDeleteFails();
 };
 
@@ -177,6 +178,25 @@ void DamagedMediaTest::failingFlushIsAWriteFailure() {
     QVERIFY(rig.host.removed.isEmpty());
     QVERIFY(rig.JobPending(source));
     QVERIFY(!rig.state.targetHandle.isOpen());
+}
+
+// The device does not take the target's new name: the file is not reported copied and its
+// job stays, so that the next run meets the target again instead of forgetting it.
+void DamagedMediaTest::failingFolderFlushIsNoCopy() {
+    FaultRig rig;
+    if (!rig.Mount({"--bad-folder-fsync"})) QSKIP(qPrintable(rig.mount->error()));
+    const QString source = rig.env.makeFolder("src") + "/source.bin";
+    WriteTestFile(source, PatternBytes(2000, 1));
+    const QString target = rig.mnt + "/source.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines, (QStringList{"source.bin", "Не могу записать в " + target}));
+    QCOMPARE(ReadTestFile(target), PatternBytes(2000, 1));
+    QCOMPARE(rig.host.unticked, QList<RowRef>{kRow});
+    QVERIFY(rig.host.removed.isEmpty());
+    QVERIFY(rig.JobPending(source));
+    QVERIFY(!rig.state.targetHandle.isOpen());
+    QVERIFY(!rig.state.sourceHandle.isOpen());
 }
 
 // An older, longer partial file that cannot be deleted is written over from block 0; the

@@ -2,7 +2,8 @@
  * fails chosen operations the way a damaged or dying device does.
  *
  *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--dead-read=FIRST-LAST]...
- *              [--bad-write=FIRST-LAST]... [--bad-fsync] [--deny-unlink] [--write-back]
+ *              [--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink]
+ *              [--write-back]
  *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
@@ -11,6 +12,7 @@
  * --dead-read=FIRST-LAST  the same, but healing never reaches them
  * --bad-write=FIRST-LAST  the same as --bad-read for writes
  * --bad-fsync             every fsync and fdatasync fails with EIO
+ * --bad-folder-fsync      every fsync of a folder fails with EIO
  * --deny-unlink           deleting a file fails with EPERM
  * --write-back            writes stay in the kernel's page cache and reach this program
  *                         only when they are written back, as on a local disk
@@ -48,6 +50,7 @@ static struct {
         int healable; /* SIGUSR1 ends these faults */
     } badReads, deadReads, badWrites;
     int badFsync;
+    int badFolderFsync;
     int denyUnlink;
     int writeBack;
 } config;
@@ -190,6 +193,20 @@ static int Fsync(const char* path, int dataOnly, struct fuse_file_info* fi) {
     return rc == 0 ? 0 : -errno;
 }
 
+static int FsyncFolder(const char* path, int dataOnly, struct fuse_file_info* fi) {
+    (void)dataOnly;
+    (void)fi;
+    if (config.badFolderFsync) return -EIO;
+    char real[PATH_MAX];
+    const int bad = BackingPath(real, path);
+    if (bad) return bad;
+    const int fd = open(real, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return -errno;
+    const int rc = fsync(fd) == 0 ? 0 : -errno;
+    close(fd);
+    return rc;
+}
+
 static int Release(const char* path, struct fuse_file_info* fi) {
     (void)path;
     close((int)fi->fh);
@@ -239,6 +256,7 @@ static const struct fuse_operations operations = {
     .write = Write,
     .release = Release,
     .fsync = Fsync,
+    .fsyncdir = FsyncFolder,
     .readdir = ReadDir,
     .init = Init,
     .create = Create,
@@ -258,6 +276,8 @@ static int TakeOwnOptions(int* argc, char** argv) {
             if (!AddRange(&config.badWrites, arg + 12)) return 0;
         } else if (strcmp(arg, "--bad-fsync") == 0) {
             config.badFsync = 1;
+        } else if (strcmp(arg, "--bad-folder-fsync") == 0) {
+            config.badFolderFsync = 1;
         } else if (strcmp(arg, "--deny-unlink") == 0) {
             config.denyUnlink = 1;
         } else if (strcmp(arg, "--write-back") == 0) {
@@ -276,7 +296,7 @@ int main(int argc, char** argv) {
         fprintf(stderr,
                 "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
                 "[--dead-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync] "
-                "[--deny-unlink] [--write-back] [FUSE options]\n",
+                "[--bad-folder-fsync] [--deny-unlink] [--write-back] [FUSE options]\n",
                 argv[0]);
         return 2;
     }

@@ -34,7 +34,7 @@ class TmpfsMount : public TestMount {
 
 // The fault file system of the tests (fm_faultfs) showing a backing folder with the
 // given faults ("--bad-read=FIRST-LAST", "--dead-read=FIRST-LAST", "--bad-fsync",
-// "--deny-unlink").
+// "--bad-folder-fsync", "--deny-unlink"; fault_fs.c lists them all).
 class FaultFsMount : public TestMount {
   public:
     FaultFsMount(const QString& backing, const QString& folder, const QStringList& faults);
