@@ -34,6 +34,8 @@ class CopyEngine::Pacing : public PassHost {
         return true;
     }
 
+    bool ReadsBlockByBlock() const override { return engine_.state_.speedLimit > 0; }
+
   private:
     CopyEngine& engine_;
     const FileJob& job_;

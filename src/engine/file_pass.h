@@ -23,6 +23,10 @@ class PassHost {
     // A refresh point, with everything the pass wrote so far on the device: the tray tip, a
     // yield, the rescue map saved when it changed. False when Stop was pressed.
     virtual bool RefreshPoint() = 0;
+
+    // Whether each block is read on its own, as the copy loop reads while a speed limit is
+    // set; otherwise a pass may read a refresh interval's worth of blocks at once.
+    virtual bool ReadsBlockByBlock() const { return false; }
 };
 
 // The copy loop's rhythm of refresh points for a pass that reads here and there: after the

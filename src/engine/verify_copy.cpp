@@ -53,20 +53,37 @@ VerifyResult VerifyCopy(platform::Handle& source, platform::Handle& target, cons
     result.error = ReadFromTheDevice(target);
     if (result.error != platform::kErrNone) return result;
     const qint32 size = std::max(blockSize, 1);
+    // Both files are read a window at a time, as the copy moves its data: block-sized reads
+    // would cost a system call per block and per file, at 512-byte blocks many times the
+    // copy itself. The blocks are compared one by one inside the window.
+    const qint32 window =
+        host.ReadsBlockByBlock() ? size : qint32(qint64(size) * std::max(refreshInterval, 1));
     RefreshRhythm rhythm(size, refreshInterval);
-    QByteArray fromSource(size, '\0'), fromTarget(size, '\0');
+    QByteArray fromSource(window, '\0'), fromTarget(window, '\0');
     for (const Area& area : map.Areas()) {
         if (area.status != Status::Copied) continue;
         for (qint64 position = area.position; position < area.end();) {
-            const qint64 end = CellEnd(position, size, area.end());
+            const qint64 end = CellEnd(position, window, area.end());
             const qint32 count = qint32(end - position);
-            if (CompareAt(source, target, position, count, fromSource, fromTarget) !=
-                ResumeCheck::Matches) {
-                AppendJoined(result.differing, position, count, Status::Bad);
-            }
-            if (!host.BlockDone(count) || (rhythm.Count(count) && !host.RefreshPoint())) {
-                result.stopped = true;
-                return result;
+            // Where either read is not whole, each block is read again on its own, so that
+            // exactly the blocks that differ or cannot be told are found.
+            const bool whole = ReadWholeAt(source, position, fromSource.data(), count) &&
+                               ReadWholeAt(target, position, fromTarget.data(), count);
+            for (qint64 block = position; block < end;) {
+                const qint64 blockEnd = CellEnd(block, size, end);
+                const qint32 bytes = qint32(blockEnd - block);
+                const qint64 at = block - position;
+                const bool same = whole
+                                      ? std::memcmp(fromSource.constData() + at,
+                                                    fromTarget.constData() + at, size_t(bytes)) == 0
+                                      : CompareAt(source, target, block, bytes, fromSource,
+                                                  fromTarget) == ResumeCheck::Matches;
+                if (!same) AppendJoined(result.differing, block, bytes, Status::Bad);
+                if (!host.BlockDone(bytes) || (rhythm.Count(bytes) && !host.RefreshPoint())) {
+                    result.stopped = true;
+                    return result;
+                }
+                block = blockEnd;
             }
             position = end;
         }

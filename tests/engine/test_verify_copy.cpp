@@ -67,6 +67,8 @@ void VerifyCopyTest::findsBytesChangedBehindItsBack_data() {
     QTest::newRow("nothing changed") << 4096 << 40000 << QList<qint64>{} << Areas{} << Areas{};
     QTest::newRow("one byte in the middle")
         << 4096 << 40000 << QList<qint64>{20000} << Areas{} << Areas{{16384, 4096, Status::Bad}};
+    QTest::newRow("a byte in the third read window")
+        << 512 << 300000 << QList<qint64>{262900} << Areas{} << Areas{{262656, 512, Status::Bad}};
     QTest::newRow("the first byte")
         << 512 << 5000 << QList<qint64>{0} << Areas{} << Areas{{0, 512, Status::Bad}};
     QTest::newRow("the last byte of the short last block")
