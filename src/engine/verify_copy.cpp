@@ -31,6 +31,12 @@ int ReadFromTheDevice(platform::Handle& file) {
     return error != platform::kErrNone ? error : platform::DropCachedPages(file);
 }
 
+// The same for a few bytes of a file that may be large and mostly cached.
+int ReadFromTheDevice(platform::Handle& file, qint64 offset, qint64 length) {
+    const int error = platform::Flush(file);
+    return error != platform::kErrNone ? error : platform::DropCachedRange(file, offset, length);
+}
+
 // The copied parts of [start, end): the whole range when there is no map.
 QList<Area> CopiedParts(const RescueMap* map, qint64 start, qint64 end) {
     if (!map) return {{start, end - start, Status::Copied}};
@@ -94,7 +100,8 @@ VerifyResult VerifyCopy(platform::Handle& source, platform::Handle& target, cons
 ResumeCheck CheckResumePoint(platform::Handle& source, platform::Handle& partial,
                              qint64 resumePoint, qint32 blockSize, const RescueMap* map) {
     if (blockSize <= 0 || resumePoint < blockSize) return ResumeCheck::Matches;
-    if (ReadFromTheDevice(partial) != platform::kErrNone) return ResumeCheck::PartialUnreadable;
+    if (ReadFromTheDevice(partial, resumePoint - blockSize, blockSize) != platform::kErrNone)
+        return ResumeCheck::PartialUnreadable;
     QByteArray fromSource(blockSize, '\0'), fromPartial(blockSize, '\0');
     for (const Area& part : CopiedParts(map, resumePoint - blockSize, resumePoint)) {
         const ResumeCheck check =

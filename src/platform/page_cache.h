@@ -5,6 +5,8 @@
 
 #include "platform/file_api.h"
 
+#include <cstdint>
+
 namespace platform {
 
 // Asks the kernel to forget the file's cached pages, so that the next read comes from the
@@ -12,5 +14,12 @@ namespace platform {
 // whole file: the cache holds pages in groups of varying size, and a group that a range
 // covers only in part stays. 0, or the error number.
 int DropCachedPages(const Handle& h);
+
+// The same for the bytes [offset, offset + length) only, for a read of a few blocks of a
+// large file: dropping all its pages costs time in proportion to what is cached. Where a
+// group of pages that the range covers in part stays, the drop widens until the kernel
+// reports none of the range's pages in memory, at last to the whole file. The handle must
+// be open for reading. 0, or the error number.
+int DropCachedRange(const Handle& h, std::int64_t offset, std::int64_t length);
 
 }  // namespace platform

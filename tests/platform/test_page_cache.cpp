@@ -43,6 +43,8 @@ class PageCacheTest : public QObject {
 
   private slots:
     void dropsTheCachedPagesOfTheFile();
+    void dropsTheCachedPagesOfARange_data();
+    void dropsTheCachedPagesOfARange();
     void aClosedHandleIsAnError();
 };
 
@@ -66,8 +68,45 @@ void PageCacheTest::dropsTheCachedPagesOfTheFile() {
     CloseFile(opened.handle);
 }
 
+void PageCacheTest::dropsTheCachedPagesOfARange_data() {
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("a block in the middle") << qint64(5 << 20) + 512 << qint64(512);
+    QTest::newRow("the last block") << qint64((8 << 20) - 32768) << qint64(32768);
+    QTest::newRow("the first block") << qint64(0) << qint64(4096);
+}
+
+// Of a file that is in the cache whole, the range's pages come from the device at the next
+// read, while the pages far from it stay cached.
+void PageCacheTest::dropsTheCachedPagesOfARange() {
+    QFETCH(qint64, offset);
+    QFETCH(qint64, length);
+    TestEnv env;
+    if (OnTmpfs(env.root()))
+        QSKIP("the test folder is on tmpfs, which keeps its files in the cache");
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 bytes = 8 << 20;
+    const QString path = env.root() + "/file";
+    WriteTestFile(path, PatternBytes(bytes));
+    OpenResult opened = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
+    QCOMPARE(opened.error, kErrNone);
+    QByteArray buffer(int(bytes), '\0');
+    QCOMPARE(ReadAt(opened.handle, 0, 0, buffer.data(), qint32(bytes), nullptr), kErrNone);
+    QCOMPARE(Flush(opened.handle), kErrNone);
+
+    QCOMPARE(DropCachedRange(opened.handle, offset, length), kErrNone);
+    const QList<bool> cached = CachedPages(opened.handle, bytes);
+    QCOMPARE(cached.size(), bytes / page);
+    for (qint64 p = offset / page; p * page < offset + length; ++p) QVERIFY(!cached[p]);
+    // Pages more than the largest group of pages (2 MiB) away stay.
+    const qint64 far = offset < (4 << 20) ? bytes - page : 0;
+    QVERIFY(cached[far / page]);
+    CloseFile(opened.handle);
+}
+
 void PageCacheTest::aClosedHandleIsAnError() {
     QVERIFY(DropCachedPages(Handle{}) != kErrNone);
+    QVERIFY(DropCachedRange(Handle{}, 0, 512) != kErrNone);
 }
 
 QTEST_GUILESS_MAIN(PageCacheTest)
