@@ -36,6 +36,17 @@ bool OnTmpfs(const QString& folder) {
     return statfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_type == 0x01021994;
 }
 
+// A file of the given size, written, flushed, read whole into the cache and left open.
+void OpenCachedFile(const QString& path, qint64 bytes, Handle* file) {
+    WriteTestFile(path, PatternBytes(bytes));
+    OpenResult opened = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
+    QCOMPARE(opened.error, kErrNone);
+    *file = opened.handle;
+    QByteArray buffer(int(bytes), '\0');
+    QCOMPARE(ReadAt(*file, 0, 0, buffer.data(), qint32(bytes), nullptr), kErrNone);
+    QCOMPARE(Flush(*file), kErrNone);
+}
+
 }  // namespace
 
 class PageCacheTest : public QObject {
@@ -54,18 +65,14 @@ void PageCacheTest::dropsTheCachedPagesOfTheFile() {
         QSKIP("the test folder is on tmpfs, which keeps its files in the cache");
     const qint64 page = sysconf(_SC_PAGESIZE);
     const qint64 bytes = kPages * page;
-    const QString path = env.root() + "/file";
-    WriteTestFile(path, PatternBytes(bytes));
-    OpenResult opened = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
-    QCOMPARE(opened.error, kErrNone);
-    QByteArray buffer(int(bytes), '\0');
-    QCOMPARE(ReadAt(opened.handle, 0, 0, buffer.data(), qint32(bytes), nullptr), kErrNone);
-    QCOMPARE(Flush(opened.handle), kErrNone);
-    QCOMPARE(CachedPages(opened.handle, bytes), QList<bool>(kPages, true));
+    Handle file;
+    OpenCachedFile(env.root() + "/file", bytes, &file);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(CachedPages(file, bytes), QList<bool>(kPages, true));
 
-    QCOMPARE(DropCachedPages(opened.handle), kErrNone);
-    QCOMPARE(CachedPages(opened.handle, bytes), QList<bool>(kPages, false));
-    CloseFile(opened.handle);
+    QCOMPARE(DropCachedPages(file), kErrNone);
+    QCOMPARE(CachedPages(file, bytes), QList<bool>(kPages, false));
+    CloseFile(file);
 }
 
 void PageCacheTest::dropsTheCachedPagesOfARange_data() {
@@ -86,22 +93,18 @@ void PageCacheTest::dropsTheCachedPagesOfARange() {
         QSKIP("the test folder is on tmpfs, which keeps its files in the cache");
     const qint64 page = sysconf(_SC_PAGESIZE);
     const qint64 bytes = 8 << 20;
-    const QString path = env.root() + "/file";
-    WriteTestFile(path, PatternBytes(bytes));
-    OpenResult opened = OpenFile(path, Access::Read, Sharing::DenyWrite, Disposition::OpenExisting);
-    QCOMPARE(opened.error, kErrNone);
-    QByteArray buffer(int(bytes), '\0');
-    QCOMPARE(ReadAt(opened.handle, 0, 0, buffer.data(), qint32(bytes), nullptr), kErrNone);
-    QCOMPARE(Flush(opened.handle), kErrNone);
+    Handle file;
+    OpenCachedFile(env.root() + "/file", bytes, &file);
+    if (QTest::currentTestFailed()) return;
 
-    QCOMPARE(DropCachedRange(opened.handle, offset, length), kErrNone);
-    const QList<bool> cached = CachedPages(opened.handle, bytes);
+    QCOMPARE(DropCachedRange(file, offset, length), kErrNone);
+    const QList<bool> cached = CachedPages(file, bytes);
     QCOMPARE(cached.size(), bytes / page);
     for (qint64 p = offset / page; p * page < offset + length; ++p) QVERIFY(!cached[p]);
     // Pages more than the largest group of pages (2 MiB) away stay.
     const qint64 far = offset < (4 << 20) ? bytes - page : 0;
     QVERIFY(cached[far / page]);
-    CloseFile(opened.handle);
+    CloseFile(file);
 }
 
 void PageCacheTest::aClosedHandleIsAnError() {
