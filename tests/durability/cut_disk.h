@@ -3,18 +3,24 @@
 #include <QProcess>
 #include <QString>
 
-// An ext4 file system on a loop device whose backing file lies on the cut file system
+// The image file of a CutDisk and the file system made on it: "ext4", "xfs" or "btrfs".
+struct DiskImage {
+    QString path;
+    QString fileSystem;
+};
+
+// A file system on a loop device whose backing file lies on the cut file system
 // (fm_cutfs): a disk with a volatile write cache whose power a test can cut. Mounting it
-// again after a cut replays the journal, as a restart after a power failure does.
+// again after a cut replays the journal (the log), as a restart after a power failure does.
 // Everything it mounted and attached is undone when it is destroyed, also when a test
 // fails half way.
 class CutDisk {
   public:
     // Shows the image file (in its own folder, which must hold nothing else that matters)
-    // through the cut file system below work, attaches it to a loop device, makes ext4 on
-    // it when format is set, and mounts it at root(). seed chooses the cache's write-back
-    // order.
-    CutDisk(const QString& image, const QString& work, quint64 seed, bool format);
+    // through the cut file system below work, attaches it to a loop device, makes the
+    // image's file system on it when format is set, and mounts it at root(). seed chooses
+    // the cache's write-back order.
+    CutDisk(const DiskImage& image, const QString& work, quint64 seed, bool format);
     ~CutDisk();
     CutDisk(const CutDisk&) = delete;
     CutDisk& operator=(const CutDisk&) = delete;
@@ -33,7 +39,7 @@ class CutDisk {
     const QString& report() const { return report_; }
 
   private:
-    QString Mount(const QString& image, quint64 seed, bool format);
+    QString Mount(const DiskImage& image, quint64 seed, bool format);
 
     QString work_;
     QProcess server_;

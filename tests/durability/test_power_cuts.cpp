@@ -2,9 +2,10 @@
 // gives a target equal to its source byte for byte, and each of the program's own files
 // holds its old or its new version after a cut, never an empty or short one.
 //
-// The disk is real ext4 on a loop device over a FUSE layer that keeps acknowledged writes in
-// a volatile cache until a flush, as a disk's write cache does, and loses them at the cut;
-// mounting the file system again replays its journal.
+// The disk is a real file system on a loop device over a FUSE layer that keeps acknowledged
+// writes in a volatile cache until a flush, as a disk's write cache does, and loses them at
+// the cut; mounting the file system again replays its journal. The file system is ext4, or
+// the one FM_POWER_CUT_FS names (xfs, btrfs): the copy must not depend on ext4's ways.
 
 #include "cut_disk.h"
 #include "mounts.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr qint64 kSourceBytes = 48ll << 20;
-constexpr qint64 kImageBytes = 192ll << 20;
+constexpr qint64 kImageBytes = 320ll << 20;  // xfs takes no less than 300 MB
 constexpr int kCopyCuts = 4;
 constexpr int kSaveCuts = 4;
 constexpr int kDriverTimeoutMs = 120000;
@@ -121,7 +122,7 @@ class TestPowerCuts : public QObject {
 
     TestEnv env_;
     std::unique_ptr<TmpfsMount> imageFolder_;
-    QString image_;
+    DiskImage image_;
     QString source_;
     QByteArray sourceBytes_;
     QString store_;
@@ -130,18 +131,21 @@ class TestPowerCuts : public QObject {
 
 void TestPowerCuts::initTestCase() {
     if (geteuid() != 0) QSKIP("power cuts need root for loop devices and mounts");
-    for (const char* tool : {"losetup", "mkfs.ext4", "mount", "umount", "fusermount3"}) {
+    image_.fileSystem = qEnvironmentVariable("FM_POWER_CUT_FS", "ext4");
+    const QString mkfs = "mkfs." + image_.fileSystem;
+    for (const QString& tool :
+         {QString("losetup"), mkfs, QString("mount"), QString("umount"), QString("fusermount3")}) {
         if (QStandardPaths::findExecutable(tool).isEmpty() &&
             QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
             QSKIP(qPrintable(QString("power cuts need %1, which is not installed").arg(tool)));
     }
     // The disk image lies on a tmpfs of its own, so that the flushes the disk passes on
     // cost little and nothing of it reaches the machine's own disk.
-    imageFolder_ = std::make_unique<TmpfsMount>(env_.makeFolder("image"), "size=256m");
+    imageFolder_ = std::make_unique<TmpfsMount>(env_.makeFolder("image"), "size=400m");
     if (!imageFolder_->mounted())
         QSKIP(qPrintable("power cuts need a tmpfs: " + imageFolder_->error()));
-    image_ = env_.root() + "/image/disk.img";
-    QCOMPARE(MakeDiskImage(image_, kImageBytes), QString());
+    image_.path = env_.root() + "/image/disk.img";
+    QCOMPARE(MakeDiskImage(image_.path, kImageBytes), QString());
     {
         CutDisk disk(image_, Work("format"), 1, true);
         if (!disk.error().isEmpty())
@@ -155,7 +159,8 @@ void TestPowerCuts::initTestCase() {
     store_ = env_.dataHome() + "transact.fmdspec";
     const quint64 seed = QRandomGenerator::system()->generate64();
     random_.seed(seed);
-    qInfo("power cuts with seed %llu", static_cast<unsigned long long>(seed));
+    qInfo("power cuts on %s with seed %llu", qPrintable(image_.fileSystem),
+          static_cast<unsigned long long>(seed));
 }
 
 void TestPowerCuts::CopyToEnd(qint32 blockSize, QStringList* lines, qint64* elapsedMs) {
