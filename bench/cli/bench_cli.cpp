@@ -11,6 +11,7 @@
 // Usage: bench_cli FOLDER PROGRAM [pairs, 9 by default] [MiB, 1024 by default]
 
 #include "app/options.h"
+#include "bench_tools.h"
 #include "copy_bench.h"
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
@@ -83,33 +84,10 @@ struct Bench {
 
 // CopyOneFile alone with a host that does nothing: the other side of every pair.
 int CopyOneFileAlone(const QString& source, const QString& target, const QString& storePath) {
-    CopyState state;
-    state.blockSize = kBlockSize;
-    state.refreshInterval = RefreshIntervalFor(kBlockSize);
-    Options options;
-    PendingJobStore store(storePath);
-    QuietHost host;
-    CopyEngine engine(state, options, store, host);
-    engine.CopyOneFile(source, target, kNoRow);
-    if (host.lastStatus == "Файл скопирован!") return 0;
-    std::fprintf(stderr, "%s\n", qPrintable(host.lastStatus));
+    const QString status = CopyQuietly(source, target, kBlockSize, Options(), storePath);
+    if (status == "Файл скопирован!") return 0;
+    std::fprintf(stderr, "%s\n", qPrintable(status));
     return 1;
-}
-
-double Seconds(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-// The program's files (settings, store, Top 5) go into the bench folder, never the user's.
-void UsePrivateHome(const QString& folder) {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        const QString path = folder + "/" + name;
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
 }
 
 }  // namespace

@@ -54,16 +54,11 @@ struct Bench : CopyBench {
     }
 
     void CopyWithEngine(qint32 blockSize, qint16 defaultAction) {
-        CopyState state;
-        state.blockSize = blockSize;
-        state.refreshInterval = RefreshIntervalFor(blockSize);
         Options options;
         options.DA = defaultAction;
-        PendingJobStore store(folder + "/transact.fmdspec");
-        QuietHost host;
-        CopyEngine engine(state, options, store, host);
-        engine.CopyOneFile(source, target, kNoRow);
-        if (host.lastStatus != "Файл скопирован!") Fail("engine: " + host.lastStatus);
+        const QString status =
+            CopyQuietly(source, target, blockSize, options, folder + "/transact.fmdspec");
+        if (status != "Файл скопирован!") Fail("engine: " + status);
     }
 
     // cp and then the copied file on the device.

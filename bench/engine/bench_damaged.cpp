@@ -6,25 +6,17 @@
 //
 // Goal: the damaged copy takes at most 1.2 times the healthy one (best of the runs each).
 //
-// Usage: bench_damaged FOLDER FAULTFS_PROGRAM [runs, 5 by default]
+// Usage: bench_damaged FOLDER [runs, 5 by default]
 
-#include "app/options.h"
 #include "copy_bench.h"
-#include "engine/copy_one_file.h"
-#include "engine/copy_state.h"
-#include "jobs/pending_job_store.h"
+#include "mounts.h"
 #include "quiet_host.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <set>
 
 namespace {
@@ -32,49 +24,6 @@ namespace {
 constexpr qint64 kSize = 64ll << 20;
 constexpr qint32 kBlock = 512;
 constexpr int kBadBlocks = 100;
-
-bool IsMountPoint(const QString& folder) {
-    QFile mounts("/proc/self/mounts");
-    if (!mounts.open(QIODevice::ReadOnly)) return false;
-    const QByteArray wanted = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
-    for (const QByteArray& line : mounts.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() > 1 && fields[1] == wanted) return true;
-    }
-    return false;
-}
-
-// The fault file system showing backing at folder for as long as the object lives.
-class FaultMount {
-  public:
-    FaultMount(const QString& program, const QString& backing, const QString& folder,
-               const QStringList& faults)
-        : folder_(folder) {
-        QDir().mkpath(folder);
-        server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start(program, QStringList{backing, folder} + faults + QStringList{"-f"});
-        const QDeadlineTimer deadline(10000);
-        while (server_.waitForStarted(5000) && !deadline.hasExpired()) {
-            if (IsMountPoint(folder)) {
-                mounted_ = true;
-                return;
-            }
-            if (server_.waitForFinished(20)) break;
-        }
-    }
-    ~FaultMount() {
-        if (mounted_) QProcess::execute("fusermount3", {"-u", folder_});
-        if (!server_.waitForFinished(5000)) server_.kill();
-        server_.waitForFinished(5000);
-    }
-    bool mounted() const { return mounted_; }
-    QString output() { return QString::fromLocal8Bit(server_.readAll()); }
-
-  private:
-    QString folder_;
-    QProcess server_;
-    bool mounted_ = false;
-};
 
 // The unreadable blocks, spread over the file; one bad byte inside each.
 std::set<qint64> BadBlocks() {
@@ -99,20 +48,14 @@ double Copy(const QString& folder, const QString& source, const QString& target)
     QFile::remove(target + ".pt");
     QFile::remove(target + ".map");
     QProcess::execute("sync", {});
-    CopyState state;
-    state.blockSize = kBlock;
-    state.refreshInterval = RefreshIntervalFor(kBlock);
     Options options;
     options.DA = kActionRewrite;
-    PendingJobStore store(folder + "/transact.fmdspec");
-    QuietHost host;
-    CopyEngine engine(state, options, store, host);
-    QElapsedTimer timer;
-    timer.start();
-    engine.CopyOneFile(source, target, kNoRow);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    QString status;
+    const double seconds = Seconds([&] {
+        status = CopyQuietly(source, target, kBlock, options, folder + "/transact.fmdspec");
+    });
     // A damaged copy is reported with the count of its zero-filled blocks.
-    return host.lastStatus.startsWith("Файл скопирован!") ? seconds : -1;
+    return status.startsWith("Файл скопирован!") ? seconds : -1;
 }
 
 // The blocks of the copy that are all zeros (the source has none).
@@ -131,13 +74,12 @@ std::set<qint64> ZeroBlocks(const QString& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_damaged FOLDER FAULTFS_PROGRAM [runs]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_damaged FOLDER [runs]\n");
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString program = QString::fromLocal8Bit(argv[2]);
-    const int runs = argc > 3 ? std::max(1, QString(argv[3]).toInt()) : 5;
+    const int runs = argc > 2 ? std::max(1, QString(argv[2]).toInt()) : 5;
     const QString backing = folder + "/backing";
     QDir().mkpath(backing);
     if (!MakeSource(backing + "/source.bin", kSize)) {
@@ -145,11 +87,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::set<qint64> bad = BadBlocks();
-    FaultMount healthy(program, backing, folder + "/healthy", {});
-    FaultMount damaged(program, backing, folder + "/damaged", Faults(bad));
+    FaultFsMount healthy(backing, folder + "/healthy", {});
+    FaultFsMount damaged(backing, folder + "/damaged", Faults(bad));
     if (!healthy.mounted() || !damaged.mounted()) {
         std::fprintf(stderr, "the fault file system could not be mounted: %s %s\n",
-                     qPrintable(healthy.output()), qPrintable(damaged.output()));
+                     qPrintable(healthy.error()), qPrintable(damaged.error()));
         return 2;
     }
     WarmUp(backing + "/source.bin");

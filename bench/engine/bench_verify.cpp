@@ -40,16 +40,11 @@ struct Bench : CopyBench {
     }
 
     void Copy(qint32 blockSize, bool verify) {
-        CopyState state;
-        state.blockSize = blockSize;
-        state.refreshInterval = RefreshIntervalFor(blockSize);
         Options options;
         options.Verify = verify;
-        PendingJobStore store(folder + "/transact.fmdspec");
-        QuietHost host;
-        CopyEngine engine(state, options, store, host);
-        engine.CopyOneFile(source, target, kNoRow);
-        if (host.lastStatus != "Файл скопирован!") Fail("copy: " + host.lastStatus);
+        const QString status =
+            CopyQuietly(source, target, blockSize, options, folder + "/transact.fmdspec");
+        if (status != "Файл скопирован!") Fail("copy: " + status);
     }
 };
 

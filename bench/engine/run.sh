@@ -14,6 +14,11 @@ folder="$(DiskFolder bench-tmp)"
 status=0
 "$bin/bench_copy" "$folder" "${1:-5}" "${2:-1024}" || status=$?
 "$bin/bench_verify" "$folder" "${1:-5}" "${2:-1024}" || status=$?
-"$bin/bench_damaged" "$folder" "$bin/fm_faultfs" "${1:-5}" || status=$?
+if [ -x "$bin/bench_damaged" ]; then
+  "$bin/bench_damaged" "$folder" "${1:-5}" || status=$?
+else
+  echo "bench_damaged was not built: it needs the tests (BUILD_TESTING) and libfuse3"
+  status=1
+fi
 rm -rf "$folder"
 exit $status

@@ -12,6 +12,7 @@
 
 #include "app/app_context.h"
 #include "app/options.h"
+#include "bench_tools.h"
 #include "engine/copy_one_file.h"
 #include "engine/copy_state.h"
 #include "jobs/job_list.h"
@@ -78,15 +79,9 @@ struct Bench {
     void RecordJob() { PendingJobStore(AloneStorePath()).RecordPendingJob(source, Target()); }
 
     void CopyAlone(qint32 blockSize) {
-        CopyState state;
-        state.blockSize = blockSize;
-        state.refreshInterval = RefreshIntervalFor(blockSize);
-        Options options;
-        PendingJobStore store(AloneStorePath());
-        QuietHost host;
-        CopyEngine engine(state, options, store, host);
-        engine.CopyOneFile(source, Target(), kNoRow);
-        if (host.lastStatus != "Файл скопирован!") Fail("copy alone: " + host.lastStatus);
+        const QString status =
+            CopyQuietly(source, Target(), blockSize, Options(), AloneStorePath());
+        if (status != "Файл скопирован!") Fail("copy alone: " + status);
     }
 
     // The row is there before the click: the run is what is timed.
@@ -98,22 +93,6 @@ struct Bench {
             Fail("window: " + window.statusLog().ReportText());
     }
 };
-
-double Seconds(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-// The window's files (settings, store, Top 5) go into the bench folder, never the user's.
-void UsePrivateHome(const QString& folder) {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        const QString path = folder + "/" + name;
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 // Usage: bench_small_files FOLDER [runs, 3 by default]
 
 #include "app/app_context.h"
+#include "bench_tools.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_api.h"
@@ -32,13 +33,6 @@
 #include <functional>
 
 namespace {
-
-double Seconds(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e9;
-}
 
 void MakeFiles(const QString& folder, int count) {
     QDir().mkpath(folder);
@@ -81,20 +75,6 @@ void FlushLoop(const QString& source, const QString& out) {
         CloseFile(partial.handle);
         RenameNoReplace(out + "/" + name + ".pt", out + "/" + name);
     }
-}
-
-void UsePrivateHome(const QString& folder) {
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        const QString path = folder + "/" + name;
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
-}
-
-bool Goal(const char* what, double value, double limit) {
-    const bool met = value <= limit;
-    std::printf("  %-58s %6.3f (at most %.2f)  %s\n", what, value, limit, met ? "ok" : "MISSED");
-    return met;
 }
 
 }  // namespace
@@ -150,8 +130,9 @@ int main(int argc, char* argv[]) {
         if (count == 1000) {
             perFileSmall = perFile;
         } else {
-            met &= Goal("time per file, 10,000 files / 1,000 files", perFile / perFileSmall, 1.3);
-            met &= Goal("10,000 files / cp -r + sync", run / cp, 3.0);
+            met &= Goal("time per file, 10,000 files / 1,000 files", perFile / perFileSmall, 1.3,
+                        false);
+            met &= Goal("10,000 files / cp -r + sync", run / cp, 3.0, false);
             std::printf("  %-58s %6.3f (for information)\n",
                         "10,000 files / create-write-flush-rename alone", run / floor);
         }

@@ -1,6 +1,8 @@
 #pragma once
 
-// What the large-file copy benchmarks share: their source file and the way a goal is shown.
+// What the large-file copy benchmarks share: their source file and their command line.
+
+#include "bench_tools.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,14 +38,6 @@ inline void WarmUp(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return;
     while (!file.read(1 << 20).isEmpty()) {
     }
-}
-
-// Prints a measured ratio against its goal; true when the goal is met.
-inline bool Goal(const char* what, double value, double limit, bool atLeast) {
-    const bool met = atLeast ? value >= limit : value <= limit;
-    std::printf("  %-58s %6.3f (%s %.2f)  %s\n", what, value, atLeast ? "at least" : "at most",
-                limit, met ? "ok" : "MISSED");
-    return met;
 }
 
 // The files and repetitions of a large-file benchmark, and how it records a failed case.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/options.h"
 #include "engine/copy_host.h"
+#include "engine/copy_one_file.h"
+#include "engine/copy_state.h"
+#include "jobs/pending_job_store.h"
 
 #include <QString>
 
@@ -20,3 +24,18 @@ class QuietHost : public CopyHost {
     void OfferTopFile(const QString&, qint32) override {}
     void InternalErrorExit() override {}
 };
+
+// The single-file copy of source to target at this block size, with a quiet host and the
+// pending-job store at storePath: what every benchmark measures the others against. Its
+// last status line ("Файл скопирован!" and what may follow it, when the copy succeeded).
+inline QString CopyQuietly(const QString& source, const QString& target, qint32 blockSize,
+                           const Options& options, const QString& storePath) {
+    CopyState state;
+    state.blockSize = blockSize;
+    state.refreshInterval = RefreshIntervalFor(blockSize);
+    PendingJobStore store(storePath);
+    QuietHost host;
+    CopyEngine engine(state, options, store, host);
+    engine.CopyOneFile(source, target, kNoRow);
+    return host.lastStatus;
+}
