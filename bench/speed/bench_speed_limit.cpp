@@ -62,6 +62,29 @@ bool MakeSource(const QString& path, double bytes) {
     return true;
 }
 
+// The single-file copy under a speed limit, with the speed meter that a test's tick drives;
+// its store, settings and Top 5 in dir.
+struct LimitedCopy {
+    LimitedCopy(const QTemporaryDir& dir, qint32 blockSize, qint32 limitKbs)
+        : store(dir.filePath("transact.fmdspec")),
+          records(SettingsStore(dir.filePath("Fmx.ini")), dir.filePath("top.fmd")),
+          meter(state, records, host),
+          engine(state, options, store, host) {
+        state.blockSize = blockSize;
+        state.refreshInterval = RefreshIntervalFor(blockSize);
+        state.speedLimit = limitKbs * 512;
+        options.DA = kActionRewrite;
+    }
+
+    CopyState state;
+    Options options;
+    PendingJobStore store;
+    SpeedRecords records;
+    EventLoopHost host;
+    SpeedMeter meter;
+    CopyEngine engine;
+};
+
 struct Case {
     qint32 limitKbs;
     qint32 blockSize;
@@ -78,17 +101,8 @@ double MeasureKbs(const QTemporaryDir& dir, const Case& c, double seconds,
     const double expectedBytes = ExpectedKbs(c.limitKbs, c.blockSize) * 1024 * seconds;
     if (!MakeSource(source, expectedBytes * 1.5 + (4 << 20))) return -1;
 
-    CopyState state;
-    state.blockSize = c.blockSize;
-    state.refreshInterval = RefreshIntervalFor(c.blockSize);
-    state.speedLimit = c.limitKbs * 512;
-    Options options;
-    options.DA = kActionRewrite;
-    PendingJobStore store(dir.filePath("transact.fmdspec"));
-    SpeedRecords records(SettingsStore(dir.filePath("Fmx.ini")), dir.filePath("top.fmd"));
-    EventLoopHost host;
-    SpeedMeter meter(state, records, host);
-    CopyEngine engine(state, options, store, host);
+    LimitedCopy copy(dir, c.blockSize, c.limitKbs);
+    CopyState& state = copy.state;
 
     QElapsedTimer clock;
     double firstTickAt = -1, lastTickAt = 0, firstTickBytes = 0, lastTickBytes = 0;
@@ -104,12 +118,12 @@ double MeasureKbs(const QTemporaryDir& dir, const Case& c, double seconds,
         }
         lastTickAt = at;
         lastTickBytes = state.bytesDone;
-        meter.SpeedTick();
+        copy.meter.SpeedTick();
         if (at >= seconds) state.breakFlag = true;
     });
     clock.start();
     tick.start();
-    engine.CopyOneFile(source, target, kNoRow);
+    copy.engine.CopyOneFile(source, target, kNoRow);
     tick.stop();
     if (lastTickAt <= firstTickAt) return -1;
     return (lastTickBytes - firstTickBytes) / 1024 / (lastTickAt - firstTickAt);
@@ -118,17 +132,7 @@ double MeasureKbs(const QTemporaryDir& dir, const Case& c, double seconds,
 // A copy run of many small files under a limit: each file's single block is below one tick's
 // quota, which the run carries over from file to file. The seconds the run took.
 double RunOfSmallFiles(const QTemporaryDir& dir, qint32 limitKbs, int files, qint32 fileSize) {
-    CopyState state;
-    state.blockSize = fileSize;
-    state.refreshInterval = RefreshIntervalFor(fileSize);
-    state.speedLimit = limitKbs * 512;
-    Options options;
-    options.DA = kActionRewrite;
-    PendingJobStore store(dir.filePath("transact.fmdspec"));
-    SpeedRecords records(SettingsStore(dir.filePath("Fmx.ini")), dir.filePath("top.fmd"));
-    EventLoopHost host;
-    SpeedMeter meter(state, records, host);
-    CopyEngine engine(state, options, store, host);
+    LimitedCopy copy(dir, fileSize, limitKbs);
     const QString folder = dir.filePath("small");
     QDir().mkpath(folder);
     for (int i = 0; i < files; ++i) {
@@ -139,17 +143,17 @@ double RunOfSmallFiles(const QTemporaryDir& dir, qint32 limitKbs, int files, qin
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(int(kTickSeconds * 1000));
-    QObject::connect(&tick, &QTimer::timeout, [&] { meter.SpeedTick(); });
+    QObject::connect(&tick, &QTimer::timeout, [&] { copy.meter.SpeedTick(); });
     QElapsedTimer clock;
     clock.start();
     tick.start();
-    engine.StartRun();
+    copy.engine.StartRun();
     for (int i = 0; i < files; ++i) {
         const QString source = folder + QString("/%1.bin").arg(i);
-        engine.CopyOneFile(source, source + ".copy", kNoRow);
-        host.Yield();  // the run yields before every file
+        copy.engine.CopyOneFile(source, source + ".copy", kNoRow);
+        copy.host.Yield();  // the run yields before every file
     }
-    engine.EndRun();
+    copy.engine.EndRun();
     tick.stop();
     return clock.nsecsElapsed() / 1e9;
 }
