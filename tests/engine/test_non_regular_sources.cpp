@@ -1,12 +1,11 @@
 #include "app/path_helpers.h"
 #include "fs_fixtures.h"
+#include "non_regular_files.h"
 #include "recording_host.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -62,12 +61,8 @@ void NonRegularSourcesTest::refusedWithoutBlocking() {
     QString source = kind.startsWith("/dev/") ? kind : src + "/named";
     if (kind.startsWith("/dev/") && !QFileInfo::exists(kind))
         QSKIP(qPrintable(kind + " is missing on this machine"));
-    std::unique_ptr<BoundSocket> socket;
     if (kind == "fifo") source = fifo;
-    if (kind == "socket") {
-        socket = std::make_unique<BoundSocket>(source);
-        QVERIFY(socket->bound());
-    }
+    if (kind == "socket") QCOMPARE(MakeSpecialFile(SpecialKind::Socket, source), QString());
     if (kind == "folder") source = src + "/folder";
     if (kind == "link to folder") MakeLink(src + "/folder", source);
     if (kind == "dangling link") MakeLink(src + "/missing", source);
@@ -79,11 +74,11 @@ void NonRegularSourcesTest::refusedWithoutBlocking() {
     if (kind == "link to /dev/zero") MakeLink("/dev/zero", source);
     if (kind == "link to file") MakeLink(src + "/file", source);
     const QString target = dst + "/" + FileNameOf(source);
-    PipeWatchdog watchdog(fifo, 20);
+    PipeGuard guard(fifo, 20);
 
     rig.Copy(source, target);
 
-    QVERIFY2(!watchdog.fired(), "the copy waited on the pipe");
+    QVERIFY2(!guard.hadToUnblock(), "the copy waited on the pipe");
     QVERIFY(!rig.state.sourceHandle.isOpen());
     QVERIFY(!rig.state.targetHandle.isOpen());
     QVERIFY(!rig.state.breakFlag);

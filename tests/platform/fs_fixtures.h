@@ -2,14 +2,10 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
-// What a test plants in its folders, made for real: names that are not regular files (a
-// named pipe, a listening Unix socket, links of every kind) and file times. Each helper
-// fails the test when the system refuses it.
+// What a test plants in its folders, made for real: named pipes, links of every kind and
+// file times (sockets and devices: non_regular_files.h). Each helper fails the test when
+// the system refuses it.
 void MakeFifo(const QString& path);
 void MakeLink(const QString& destination, const QString& link);
 // Sets a file's modification time (and its access time) to the nanosecond. A file dated
@@ -25,35 +21,3 @@ struct FileTimes {
 FileTimes ModifiedTime(const QString& path);
 unsigned PermissionBits(const QString& path);
 unsigned CurrentUmask();
-
-// A Unix socket bound at its path for as long as the object lives.
-class BoundSocket {
-  public:
-    explicit BoundSocket(const QString& path);
-    ~BoundSocket();
-    BoundSocket(const BoundSocket&) = delete;
-    BoundSocket& operator=(const BoundSocket&) = delete;
-    bool bound() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
-
-// Keeps a test from hanging on a named pipe: when the test still runs after the given
-// time, the pipe's two ends are opened and closed once, which ends any open or read that
-// waits on it, and fired() tells the test that it would have hung.
-class PipeWatchdog {
-  public:
-    PipeWatchdog(const QString& fifo, int seconds);
-    ~PipeWatchdog();
-    PipeWatchdog(const PipeWatchdog&) = delete;
-    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
-    bool fired() const { return fired_; }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::atomic<bool> fired_{false};
-    std::thread thread_;
-};

@@ -1,5 +1,6 @@
 #include "fs_fixtures.h"
 #include "mounts.h"
+#include "non_regular_files.h"
 #include "platform/file_api.h"
 #include "test_env.h"
 
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
-
-#include <memory>
 
 using namespace platform;
 
@@ -18,8 +17,7 @@ namespace {
 // a folder that nothing of the program may touch.
 struct Planted {
     QString path;
-    QString outside;                      // the folder the links point into
-    std::unique_ptr<BoundSocket> socket;  // held while the row runs
+    QString outside;  // the folder the links point into
 };
 
 // Kinds: "file", "folder", "fifo", "socket", "link to file", "link to folder", "dangling
@@ -33,10 +31,7 @@ void Plant(Planted& p, const TestEnv& env, const QString& kind) {
     if (kind == "file") WriteTestFile(p.path, "outside data");
     if (kind == "folder") QDir().mkpath(p.path);
     if (kind == "fifo") MakeFifo(p.path);
-    if (kind == "socket") {
-        p.socket = std::make_unique<BoundSocket>(p.path);
-        QVERIFY(p.socket->bound());
-    }
+    if (kind == "socket") QCOMPARE(MakeSpecialFile(SpecialKind::Socket, p.path), QString());
     if (kind == "link to file") MakeLink(p.outside + "/file", p.path);
     if (kind == "link to folder") MakeLink(p.outside + "/folder", p.path);
     if (kind == "dangling link") MakeLink(p.outside + "/created", p.path);
@@ -107,22 +102,18 @@ void NameKindsTest::onlyRegularFilesAreOpened() {
     QFETCH(int, expected);
     TestEnv env;
     const QString path = env.root() + "/name";
-    std::unique_ptr<BoundSocket> socket;
     if (kind == "fifo") MakeFifo(path);
     if (kind == "link to fifo") {
         MakeFifo(env.root() + "/fifo");
         MakeLink(env.root() + "/fifo", path);
     }
-    if (kind == "socket") {
-        socket = std::make_unique<BoundSocket>(path);
-        QVERIFY(socket->bound());
-    }
+    if (kind == "socket") QCOMPARE(MakeSpecialFile(SpecialKind::Socket, path), QString());
     if (kind == "folder") QDir().mkpath(path);
     const QString fifo = kind == "link to fifo" ? env.root() + "/fifo" : path;
-    PipeWatchdog watchdog(fifo, 10);
+    PipeGuard guard(fifo, 10);
 
     OpenResult r = OpenFile(path, Access(access), Sharing::Exclusive, Disposition(disposition));
-    QVERIFY(!watchdog.fired());
+    QVERIFY(!guard.hadToUnblock());
     QCOMPARE(r.error, expected);
     QVERIFY(!r.handle.isOpen());
     QCOMPARE(SizeOfName(path), qint64(-1));

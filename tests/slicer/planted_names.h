@@ -14,18 +14,11 @@
 #include <QStringList>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include "non_regular_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 // The kinds a test can plant. The links point into a folder of their own ("aside"), so that
@@ -36,24 +29,10 @@ inline const QStringList kLinkKinds = {"link to a file", "dangling link", "link 
 
 // Makes what kind names at path. Returns why it cannot be made here ("" when it was).
 inline QString Plant(const QString& kind, const QString& path, const QString& aside) {
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == "pipe") return ::mkfifo(name, 0600) == 0 ? "" : "mkfifo failed";
-    if (kind == "socket") {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(name.size()) >= sizeof(address.sun_path)) return "the socket's path is too long";
-        memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound =
-            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        if (fd >= 0) ::close(fd);
-        return bound ? "" : "a socket cannot be bound here";
-    }
-    if (kind == "device")  // a twin of /dev/null
-        return ::mknod(name, S_IFCHR | 0600, makedev(1, 3)) == 0
-                   ? ""
-                   : "making a device node needs root (CAP_MKNOD)";
-    if (kind == "folder") return QDir().mkpath(path) ? "" : "mkdir failed";
+    if (kind == "pipe") return MakeSpecialFile(SpecialKind::Pipe, path);
+    if (kind == "socket") return MakeSpecialFile(SpecialKind::Socket, path);
+    if (kind == "device") return MakeSpecialFile(SpecialKind::Device, path);
+    if (kind == "folder") return MakeSpecialFile(SpecialKind::Folder, path);
     QString target;
     if (kind == "link to a device") target = "/dev/zero";
     if (kind == "link to a file") target = aside + "/other.txt";
@@ -149,54 +128,3 @@ inline QByteArray ReadBytesAt(const QByteArray& path) {
     ::close(fd);
     return bytes;
 }
-
-// Keeps a test from hanging on a pipe: should the program under test block opening the
-// pipe (waiting for its other end), the guard, after a long wait, opens that other end so
-// that the open returns, and records that it had to. A program that never opens the pipe
-// never meets the guard.
-class PipeGuard {
-  public:
-    explicit PipeGuard(const QString& path) : path_(QFile::encodeName(path)) {
-        thread_ = std::thread([this] { Watch(); });
-    }
-    ~PipeGuard() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    bool hadToUnblock() const { return unblocked_; }
-
-  private:
-    void Watch() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (wake_.wait_for(lock, std::chrono::seconds(20), [this] { return stop_; })) return;
-        int reader = -1;
-        while (!stop_) {
-            // A reader waiting in its open: give it a writer that goes at once (it reads the
-            // end of the pipe). A writer waiting: give it a reader that stays and drains.
-            const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0) {
-                ::close(writer);
-                unblocked_ = true;
-            } else if (reader < 0) {
-                reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-                unblocked_ = reader >= 0;
-            }
-            char buffer[4096];
-            while (reader >= 0 && ::read(reader, buffer, sizeof(buffer)) > 0) {
-            }
-            wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_; });
-        }
-        if (reader >= 0) ::close(reader);
-    }
-
-    QByteArray path_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    std::atomic<bool> unblocked_{false};
-    std::thread thread_;
-};

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -100,4 +101,41 @@ HangGuard::~HangGuard() {
     }
     state_->finished.notify_one();
     state_->watcher.join();
+}
+
+PipeGuard::PipeGuard(const QString& path, int seconds)
+    : path_(QFile::encodeName(path)), wait_(seconds) {
+    thread_ = std::thread([this] { Watch(); });
+}
+
+PipeGuard::~PipeGuard() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void PipeGuard::Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wake_.wait_for(lock, wait_, [this] { return stop_; })) return;
+    int reader = -1;
+    while (!stop_) {
+        // A reader waiting in its open: give it a writer that goes at once (it reads the
+        // end of the pipe). A writer waiting: give it a reader that stays and drains.
+        const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            ::close(writer);
+            unblocked_ = true;
+        } else if (reader < 0) {
+            reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            unblocked_ = reader >= 0;
+        }
+        char buffer[4096];
+        while (reader >= 0 && ::read(reader, buffer, sizeof(buffer)) > 0) {
+        }
+        wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_; });
+    }
+    if (reader >= 0) ::close(reader);
 }
