@@ -103,17 +103,32 @@ int ErrorFromErrno(int err) {
 
 namespace {
 
+NameKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return NameKind::Regular;
+    if (S_ISDIR(mode)) return NameKind::Folder;
+    if (S_ISLNK(mode)) return NameKind::Link;
+    return NameKind::Special;
+}
+
+// The status of the name itself (Links::Refuse) or of what a final link reaches.
+int StatName(const QByteArray& name, Links links, struct stat* st) {
+    return links == Links::Refuse ? ::lstat(name.constData(), st) : ::stat(name.constData(), st);
+}
+
 // Refuses what must not be opened, by looking at the name before any open: the error
 // number, or kErrNone when the name is missing or a regular file (or a folder, which the
 // open itself refuses).
 int RefuseByType(const QByteArray& name, Links links) {
     struct stat st;
-    const int found =
-        links == Links::Refuse ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st);
-    if (found != 0) return kErrNone;
-    if (S_ISLNK(st.st_mode)) return kErrIsLink;
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return kErrNone;
-    return kErrNotRegularFile;
+    if (StatName(name, links, &st) != 0) return kErrNone;
+    switch (KindOfMode(st.st_mode)) {
+        case NameKind::Link:
+            return kErrIsLink;
+        case NameKind::Special:
+            return kErrNotRegularFile;
+        default:
+            return kErrNone;
+    }
 }
 
 // Opens name; OpenAlways that finds the name taken opens what is there instead and says
@@ -359,22 +374,13 @@ bool SameFile(const QString& a, const QString& b) {
 
 namespace {
 
-NameKind KindOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return NameKind::Regular;
-    if (S_ISDIR(mode)) return NameKind::Folder;
-    if (S_ISLNK(mode)) return NameKind::Link;
-    return NameKind::Special;
-}
-
 // Looks the name up, following a final link or not. A missing name is Missing only when
 // its folder can be searched; otherwise the name cannot be looked up at all.
 NameKind LookUp(const QString& path, Links links) {
     const QByteArray name = Native(path);
     if (name.isEmpty()) return NameKind::Unreachable;
     struct stat st;
-    const int found =
-        links == Links::Refuse ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st);
-    if (found == 0) return KindOfMode(st.st_mode);
+    if (StatName(name, links, &st) == 0) return KindOfMode(st.st_mode);
     if (errno != ENOENT) return NameKind::Unreachable;
     const QByteArray folder = Native(QFileInfo(path).absolutePath());
     return (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)) ? NameKind::Missing
@@ -431,9 +437,7 @@ void RenameReplacing(const QString& from, const QString& to) {
 }
 
 bool IsLink(const QString& path) {
-    struct stat st;
-    const QByteArray name = Native(path);
-    return !name.isEmpty() && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return KindOfName(path) == NameKind::Link;
 }
 
 int RenameNoReplace(const QString& from, const QString& to) {
