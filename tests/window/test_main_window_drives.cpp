@@ -87,10 +87,21 @@ void TestMainWindowDrives::driveListShowsMountedDrives() {
     MainWindowFixture f;
     f.Load();
     auto* drives = f.Find<DriveList>("Drive1");
-    QStringList shown;
-    for (int i = 0; i < drives->count(); ++i) shown << drives->itemText(i);
-    QCOMPARE(shown, platform::MountedDrives());
-    QCOMPARE(shown.value(0), QString("/"));
+    auto listed = [drives] {
+        QStringList shown;
+        for (int i = 0; i < drives->count(); ++i) shown << drives->itemText(i);
+        return shown;
+    };
+    // Tests that run beside this one mount and unmount file systems: the list is read again
+    // until the mount table held still while it was read.
+    QStringList expected = platform::MountedDrives();
+    for (int attempt = 0; attempt < 50 && listed() != expected; ++attempt) {
+        QTest::qWait(20);
+        expected = platform::MountedDrives();
+        drives->RefreshDrives();
+    }
+    QCOMPARE(listed(), expected);
+    QCOMPARE(listed().value(0), QString("/"));
 }
 
 void TestMainWindowDrives::driveListTakesPathsOnDrives() {
