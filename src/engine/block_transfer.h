@@ -50,15 +50,16 @@ struct WindowOutcome {
 // Durability: the refresh points hand the flush of the partial file to a helper thread
 // and the copy goes on writing meanwhile. One flush is in flight at a time; the next one
 // starts at the first refresh point 4 MiB or a quarter of a second after the last, and the
-// copy waits (yielding) for the one in flight rather than run more than 4 MiB ahead of it. A resume
-// trusts every whole block below the partial file's length, so that length must never
-// cover data the device has not taken. The file therefore grows only by its writes and is
-// never given an end at or beyond its data (setting the end records that length at once,
-// even the length the file already has, over data still in the cache: a power cut then
-// left zeros below it); its end is set only to shorten it. The length ext4 records for
-// written data follows the data that reaches the device, and each flush makes what was
-// written before it durable together with that length. Closing the file waits for the
-// flush in flight, then flushes the rest.
+// copy waits (yielding) for the one in flight rather than run more than 4 MiB ahead of it.
+// A resume trusts every whole block below the partial file's length that holds written
+// data, so no written-looking block may stand there that the device has not taken. The
+// file therefore grows only by its writes and is never given an end at or beyond its data
+// (setting the end records that length at once, even the length the file already has,
+// over data still in the cache, as written-looking zeros); its end is set only to shorten
+// it. Each flush makes what was written before it durable together with that length. A
+// length that a file system records over data still on its way covers only blocks it
+// shows as not written (ext4's unwritten blocks, btrfs's holes), and a resume starts at the
+// first of them. Closing the file waits for the flush in flight, then flushes the rest.
 class BlockTransfer {
   public:
     BlockTransfer(CopyState& state, const Options& options, CopyHost& host);

@@ -291,10 +291,12 @@ void CopyEngine::RefusePartialFile(const FileJob& job) {
 }
 
 // A resume continues after the last whole block the partial file really holds. After a
-// power cut, ext4 may have recorded a size over blocks whose data never reached the device:
-// it records the larger size when it starts writing the data back, and marks the new blocks
-// written only once that has ended, in a later journal commit. Until then they are unwritten
-// blocks (read as zeros), and the resume starts at the first of them.
+// power cut, the file system may have recorded a size over blocks whose data never reached
+// the device. ext4 records the larger size when it starts writing the data back, and marks
+// the new blocks written only once that has ended, in a later journal commit: until then
+// they are unwritten blocks. btrfs (in its default "no holes" format) records the size the
+// file has in memory whenever some of its data has been written back, also over data still
+// on its way, which is then a hole. Both read as zeros; the resume starts at the first.
 double CopyEngine::BlocksWithData(const FileJob& job) const {
     const qint64 unwritten = platform::FirstUnwrittenOffset(state_.targetHandle);
     if (unwritten < 0) return job.resumeBlocks;

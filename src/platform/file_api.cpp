@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -271,8 +272,10 @@ std::int64_t SizeOfHandle(const Handle& h) {
     return std::int64_t(st.st_size);
 }
 
-std::int64_t FirstUnwrittenOffset(const Handle& h) {
-    if (h.fd < 0) return -1;
+namespace {
+
+// The first unwritten extent of an open file, as the extent map shows it; -1 when none.
+std::int64_t FirstUnwrittenExtent(const Handle& h) {
     constexpr unsigned kBatch = 64;
     std::vector<char> room(sizeof(struct fiemap) + kBatch * sizeof(struct fiemap_extent));
     auto* map = reinterpret_cast<struct fiemap*>(room.data());
@@ -290,6 +293,23 @@ std::int64_t FirstUnwrittenOffset(const Handle& h) {
             start = extent.fe_logical + extent.fe_length;
         }
     }
+}
+
+// The first hole of an open file below its size; -1 when none.
+std::int64_t FirstHole(const Handle& h) {
+    const std::int64_t size = SizeOfHandle(h);
+    const off_t hole = ::lseek(h.fd, 0, SEEK_HOLE);
+    return hole >= 0 && hole < size ? std::int64_t(hole) : -1;
+}
+
+}  // namespace
+
+std::int64_t FirstUnwrittenOffset(const Handle& h) {
+    if (h.fd < 0) return -1;
+    const std::int64_t unwritten = FirstUnwrittenExtent(h);
+    const std::int64_t hole = FirstHole(h);
+    if (unwritten < 0 || hole < 0) return std::max(unwritten, hole);
+    return std::min(unwritten, hole);
 }
 
 std::int64_t SizeOfName(const QString& path, Links links) {

@@ -87,10 +87,12 @@ int Flush(Handle& h);
 // it or renamed into it is still there after a power cut; 0 or the error number.
 int FlushFolder(const QString& path);
 
-// Where the first block of an open file lies that the file system holds as allocated but
-// not written (an unwritten extent, which reads as zeros): after a power cut, ext4 shows so
-// the blocks whose data it had begun to write back but not finished, also below the size
-// it recorded. -1 when there is none or the file system cannot tell.
+// Where the first block of an open file lies below its size that holds no written data:
+// an unwritten extent (allocated, reads as zeros) or a hole (nothing allocated). After a
+// power cut, ext4 shows so the blocks whose data it had begun to write back but not
+// finished, and btrfs (with its default "no holes" format) may have recorded a size over a
+// range whose data never reached the device, which is then a hole. -1 when there is none
+// or the file system cannot tell.
 std::int64_t FirstUnwrittenOffset(const Handle& h);
 // Size of an open file; -1 when it cannot be read.
 std::int64_t SizeOfHandle(const Handle& h);

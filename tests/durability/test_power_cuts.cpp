@@ -9,6 +9,7 @@
 
 #include "cut_disk.h"
 #include "mounts.h"
+#include "platform/file_api.h"
 #include "saved_versions.h"
 #include "test_env.h"
 
@@ -57,15 +58,47 @@ QStringList TakeLines(QProcess& driver) {
     return QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Bytes of the whole blocks below the file's size that differ from the source: what a
-// resume from the file's last whole block would keep wrong.
-qint64 WrongBytesBelowResumePoint(const QByteArray& file, const QByteArray& source,
-                                  qint32 blockSize) {
+// The whole blocks below the file's size that differ from the source: what a resume from
+// the file's last whole block would keep wrong, and where, to tell lost writes (zeros)
+// from misplaced ones.
+struct WrongBytes {
+    qint64 count = 0;
+    qint64 zeros = 0;
+    qint64 first = -1;
+    qint64 last = -1;
+    QString Describe() const {
+        if (count == 0) return "0 wrong bytes";
+        return QString("%1 wrong bytes (%2 of them zeros) from %3 to %4")
+            .arg(count)
+            .arg(zeros)
+            .arg(first)
+            .arg(last);
+    }
+};
+
+WrongBytes WrongBytesBelowResumePoint(const QByteArray& file, const QByteArray& source,
+                                      qint32 blockSize) {
     const qint64 whole = (qint64(file.size()) / blockSize) * blockSize;
-    qint64 wrong = 0;
-    for (qint64 i = 0; i < whole; ++i)
-        if (i >= source.size() || file[i] != source[i]) ++wrong;
+    WrongBytes wrong;
+    for (qint64 i = 0; i < whole; ++i) {
+        if (i < source.size() && file[i] == source[i]) continue;
+        ++wrong.count;
+        if (file[i] == 0) ++wrong.zeros;
+        if (wrong.first < 0) wrong.first = i;
+        wrong.last = i;
+    }
     return wrong;
+}
+
+// Where the file system shows the partial file's first byte without written data, which a
+// resume starts no later than; "" when it shows none.
+QString FirstUnwrittenOf(const QString& path) {
+    platform::OpenResult file =
+        platform::OpenFile(path, platform::Access::Read, platform::Sharing::DenyWrite,
+                           platform::Disposition::OpenExisting);
+    const qint64 unwritten = platform::FirstUnwrittenOffset(file.handle);
+    platform::CloseFile(file.handle);
+    return unwritten < 0 ? QString() : QString(", no data from %1 on").arg(unwritten);
 }
 
 // The one version a saved file may hold after the cut: at least the last one reported
@@ -225,7 +258,8 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
     const QString target = TargetOn(disk);
     const QByteArray partial = ReadTestFile(target + ".pt");
     const bool hadTarget = QFileInfo::exists(target);
-    const qint64 wrong = WrongBytesBelowResumePoint(partial, sourceBytes_, blockSize);
+    const WrongBytes wrong = WrongBytesBelowResumePoint(partial, sourceBytes_, blockSize);
+    const QString unwritten = FirstUnwrittenOf(target + ".pt");
     QProcess driver;
     StartDriver(driver, {"copy", source_, target, QString::number(blockSize), store_});
     const bool ended = driver.waitForFinished(kDriverTimeoutMs);
@@ -235,14 +269,15 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
     const QString what =
         QString(
             "%1-byte blocks, cut %2 at %3 ms of a %4 ms copy%5: partial file of %6 bytes "
-            "with %7 wrong bytes below its last whole block%8; resume said: %9")
+            "with %7 below its last whole block%8%9; resume said: %10")
             .arg(blockSize)
             .arg(cut)
             .arg(cutAtMs)
             .arg(copyMs)
             .arg(endedBeforeCut ? " (the copy had ended)" : "")
             .arg(partial.size())
-            .arg(wrong)
+            .arg(wrong.Describe())
+            .arg(unwritten)
             .arg(hadTarget ? ", target present" : "")
             .arg(lines.join(" | "));
     qInfo("%s", qPrintable(what));

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -56,6 +57,7 @@ class WindowTransferTest : public QObject {
     void smallQuotasPassWholeBlocks();
     void quotaCarriesOverWithinARun_data();
     void quotaCarriesOverWithinARun();
+    void resumeStartsAtUnwrittenBlocks_data();
     void resumeStartsAtUnwrittenBlocks();
 };
 
@@ -271,27 +273,45 @@ void WindowTransferTest::quotaCarriesOverWithinARun() {
     QCOMPARE(waited, ticks);
 }
 
-// After a power cut, ext4 may keep a length over blocks it had begun but not finished
-// writing back, as unwritten blocks that read as zeros. Such a partial file is resumed from
-// the first of them, not from its length (here the unwritten blocks are made with
-// fallocate, as the file system leaves them).
+// After a power cut, a partial file's length may cover blocks whose data never reached the
+// device: ext4 keeps blocks it had begun but not finished writing back as unwritten blocks,
+// btrfs may have recorded the length over a hole; both read as zeros. Such a partial file
+// is resumed from the first of them, not from its length. Here fallocate makes the
+// unwritten blocks, and a length set past the data makes the hole, as the file systems
+// leave them.
+void WindowTransferTest::resumeStartsAtUnwrittenBlocks_data() {
+    QTest::addColumn<bool>("hole");
+    QTest::newRow("unwritten blocks") << false;
+    QTest::newRow("a hole") << true;
+}
+
 void WindowTransferTest::resumeStartsAtUnwrittenBlocks() {
+    QFETCH(bool, hole);
     CopyRig rig;
     const QString source = rig.env.makeFolder("src") + "/cut.bin";
     const QString target = rig.env.makeFolder("dst") + "/cut.bin";
     const QByteArray data = PatternBytes(512 * 1024, 8);
     WriteTestFile(source, data);
     WriteTestFile(target + ".pt", data.left(128 * 1024));
-    const QString tool = QStandardPaths::findExecutable("fallocate");
-    if (tool.isEmpty()) QSKIP("fallocate (util-linux) is not installed");
-    QCOMPARE(QProcess::execute(tool, {"-o", "131072", "-l", "131072", target + ".pt"}), 0);
+    if (hole) {
+        QVERIFY(QFile::resize(target + ".pt", 256 * 1024));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(target + ".pt").constData(), &st), 0);
+        if (qint64(st.st_blocks) * 512 >= st.st_size)
+            QSKIP("the test folder's file system keeps no holes");
+    } else {
+        const QString tool = QStandardPaths::findExecutable("fallocate");
+        if (tool.isEmpty()) QSKIP("fallocate (util-linux) is not installed");
+        QCOMPARE(QProcess::execute(tool, {"-o", "131072", "-l", "131072", target + ".pt"}), 0);
+    }
     {
         platform::OpenResult partial =
             platform::OpenFile(target + ".pt", platform::Access::Read, platform::Sharing::DenyWrite,
                                platform::Disposition::OpenExisting);
         const qint64 unwritten = platform::FirstUnwrittenOffset(partial.handle);
         platform::CloseFile(partial.handle);
-        if (unwritten < 0) QSKIP("the test folder's file system does not show unwritten blocks");
+        if (unwritten < 0 && !hole)
+            QSKIP("the test folder's file system does not show unwritten blocks");
         QCOMPARE(unwritten, qint64(128 * 1024));
     }
     QCOMPARE(QFileInfo(target + ".pt").size(), qint64(256 * 1024));
