@@ -6,8 +6,9 @@
 //
 // Goals: the time per file of the 10,000-file run is at most 1.3 times that of the
 // 1,000-file run; the 10,000-file run takes at most 3 times `cp -r` + `sync`. For
-// information: a loop that only creates, writes, flushes and renames each file, the floor
-// that the per-file flush sets on this disk.
+// information: a loop that only creates, writes, flushes and renames each file and flushes
+// its folder, the floor that a copy whose every file keeps its data and its name through a
+// power cut sets on this disk.
 //
 // Usage: bench_small_files FOLDER [runs, 3 by default]
 
@@ -61,7 +62,8 @@ int CountFiles(const QString& folder) {
     return count;
 }
 
-// The per-file work every durable copy of a small file does: create, write, flush, rename.
+// The per-file work every durable copy of a small file does: create, write, flush, rename,
+// and flush the folder, so that the new name is on the device too.
 void FlushLoop(const QString& source, const QString& out) {
     using namespace platform;
     for (const QString& name : QDir(source).entryList(QDir::Files)) {
@@ -74,6 +76,7 @@ void FlushLoop(const QString& source, const QString& out) {
         Flush(partial.handle);
         CloseFile(partial.handle);
         RenameNoReplace(out + "/" + name + ".pt", out + "/" + name);
+        FlushFolder(out);
     }
 }
 
@@ -124,7 +127,7 @@ int main(int argc, char* argv[]) {
         const double perFile = run / count;
         std::printf(
             "  %5d files: run %7.3f s (%.3f ms a file), cp -r + sync %6.3f s, "
-            "create-write-flush-rename alone %6.3f s%s\n",
+            "create-write-flush-rename-flush alone %6.3f s%s\n",
             count, run, perFile * 1000, cp, floor, copied ? "" : "  (NOT ALL COPIED)");
         met = met && copied;
         if (count == 1000) {
@@ -134,7 +137,7 @@ int main(int argc, char* argv[]) {
                         false);
             met &= Goal("10,000 files / cp -r + sync", run / cp, 3.0, false);
             std::printf("  %-58s %6.3f (for information)\n",
-                        "10,000 files / create-write-flush-rename alone", run / floor);
+                        "10,000 files / create-write-flush-rename-flush alone", run / floor);
         }
     }
     QDir(out).removeRecursively();
