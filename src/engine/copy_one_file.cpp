@@ -546,6 +546,10 @@ void CopyEngine::LeaveChangedSource(const FileJob& job) {
     io_.CloseBoth();
     map_.RemoveFile();
     state_.bytesDone = 0;
+    ReportChangedSource(job);
+}
+
+void CopyEngine::ReportChangedSource(const FileJob& job) {
     host_.ShowStatus("Файл " + job.source +
                      " изменился во время копирования, оставлен недокопированным!");
     host_.UntickEntry(job.row);

@@ -99,6 +99,8 @@ class CopyEngine {
     bool CopyLastBlock(const FileJob& job);
     void FinishFile(const FileJob& job);
     void LeaveChangedSource(const FileJob& job);
+    // The status line and the unticked row of a file whose source changed while it was read.
+    void ReportChangedSource(const FileJob& job);
     enum class Check { Done, Stopped, Failed, SourceChanged };
     // The complete data file (the partial file, or the target itself after a second pass)
     // gets the target's name with its map, and the copy is reported.

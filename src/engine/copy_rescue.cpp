@@ -99,9 +99,7 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
     CloseHandleOf(state_.sourceHandle);
     if (check == Check::SourceChanged) {
         KeepMapOfStoppedCopy();
-        host_.ShowStatus("Файл " + job.source +
-                         " изменился во время копирования, оставлен недокопированным!");
-        host_.UntickEntry(job.row);
+        ReportChangedSource(job);
         return;
     }
     if (check != Check::Done) {

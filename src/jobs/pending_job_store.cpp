@@ -249,11 +249,15 @@ void PendingJobStore::RemovePendingJob(const QString& source) {
 }
 
 void PendingJobStore::RemovePendingJobs(const QStringList& sources) {
-    if (runDepth_ > 0 && &sources != &runRemovals_) {
+    if (runDepth_ > 0) {
         runRemovals_.append(sources);
         NoteRunChange();
         return;
     }
+    RemoveMatching(sources);
+}
+
+void PendingJobStore::RemoveMatching(const QStringList& sources) {
     if (batchDepth_ == 0) LoadPendingJobs();
     // Each text removes the first entry still there that matches it, as one call of
     // RemovePendingJob after the other would; the entries under each key are kept in
@@ -329,7 +333,7 @@ void PendingJobStore::SaveRunChanges() {
 
 void PendingJobStore::TakeRunRemovals() {
     if (runRemovals_.isEmpty()) return;
-    RemovePendingJobs(runRemovals_);
+    RemoveMatching(runRemovals_);
     runRemovals_.clear();
 }
 

@@ -89,6 +89,8 @@ class PendingJobStore {
     // Takes the store from the file's bytes; false, changing nothing, when they are damaged.
     bool ReadRecord(const QByteArray& bytes);
     void DropEntriesThatDoNotFit();
+    // RemovePendingJobs' removal itself, also for the copy run's waiting removals.
+    void RemoveMatching(const QStringList& sources);
     // Removes the entries marked in removed (by entry index), keeping the others' order.
     void RemoveEntries(const std::vector<bool>& removed);
     // Saves now, or at the end of the running batch.

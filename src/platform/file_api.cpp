@@ -6,10 +6,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <linux/fiemap.h>
-#include <linux/fs.h>
 #include <stdio.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -272,44 +269,13 @@ std::int64_t SizeOfHandle(const Handle& h) {
     return std::int64_t(st.st_size);
 }
 
-namespace {
-
-// The first unwritten extent of an open file, as the extent map shows it; -1 when none.
-std::int64_t FirstUnwrittenExtent(const Handle& h) {
-    constexpr unsigned kBatch = 64;
-    std::vector<char> room(sizeof(struct fiemap) + kBatch * sizeof(struct fiemap_extent));
-    auto* map = reinterpret_cast<struct fiemap*>(room.data());
-    std::uint64_t start = 0;
-    for (;;) {
-        std::fill(room.begin(), room.end(), 0);
-        map->fm_start = start;
-        map->fm_length = FIEMAP_MAX_OFFSET - start;
-        map->fm_extent_count = kBatch;
-        if (::ioctl(h.fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return -1;
-        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-            const struct fiemap_extent& extent = map->fm_extents[i];
-            if (extent.fe_flags & FIEMAP_EXTENT_UNWRITTEN) return std::int64_t(extent.fe_logical);
-            if (extent.fe_flags & FIEMAP_EXTENT_LAST) return -1;
-            start = extent.fe_logical + extent.fe_length;
-        }
-    }
-}
-
-// The first hole of an open file below its size; -1 when none.
-std::int64_t FirstHole(const Handle& h) {
+std::int64_t FirstUnwrittenOffset(const Handle& h) {
+    if (h.fd < 0) return -1;
+    // The file systems count unwritten extents whose data is not in the page cache as
+    // holes too, so one look for the first hole finds both.
     const std::int64_t size = SizeOfHandle(h);
     const off_t hole = ::lseek(h.fd, 0, SEEK_HOLE);
     return hole >= 0 && hole < size ? std::int64_t(hole) : -1;
-}
-
-}  // namespace
-
-std::int64_t FirstUnwrittenOffset(const Handle& h) {
-    if (h.fd < 0) return -1;
-    const std::int64_t unwritten = FirstUnwrittenExtent(h);
-    const std::int64_t hole = FirstHole(h);
-    if (unwritten < 0 || hole < 0) return std::max(unwritten, hole);
-    return std::min(unwritten, hole);
 }
 
 std::int64_t SizeOfName(const QString& path, Links links) {
