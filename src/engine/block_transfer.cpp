@@ -93,7 +93,7 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
     window_.resize(count * size);
     qint64 stopAt = count;
     int readError = platform::kErrNone;
-    const bool allRead = ReadBlocks(start, 0, count, size, outcome, &stopAt, &readError);
+    const bool allRead = ReadBlocks(start, count, size, outcome, &stopAt, &readError);
     // The blocks before an unreadable one are written even when the copy stops there, as
     // they would be one by one.
     if (stopAt > 0 && !WriteBlocks(start, stopAt, size)) return outcome;
@@ -109,44 +109,23 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
     return outcome;
 }
 
-bool BlockTransfer::ReadBlocks(qint64 start, qint64 first, qint64 end, qint32 size,
-                               WindowOutcome& outcome, qint64* stopAt, int* readError) {
-    // failing: the blocks [first, end) hold one that a read of them all just failed on, so
-    // they are searched without reading them all again. A failing read on damaged media
-    // costs the device's retries: the search reads each bad block once on its own and
-    // otherwise as few failing ranges as it can.
-    bool failing = false;
-    while (first < end) {
-        if (!failing || end - first == 1) {
-            const PartRead part = ReadPart(start, first, end, size);
-            if (part.error <= platform::kErrNone) return true;
-            if (end - first == 1)
-                return TakeUnreadableBlock(start + first * size, part.error, outcome, stopAt,
-                                           readError, first);
-            // The whole blocks the read delivered stand. Where it stopped after delivering
-            // some (a disk reports the bytes before a bad sector), or at the start of the
-            // window, the block there is the likely culprit: it is read on its own first.
-            const bool probe = part.done > 0 || first == 0;
-            first += part.done / size;
-            if (!probe) {
-                failing = true;
-                continue;
-            }
-            const PartRead culprit = ReadPart(start, first, first + 1, size);
-            if (culprit.error > platform::kErrNone &&
-                !TakeUnreadableBlock(start + first * size, culprit.error, outcome, stopAt,
-                                     readError, first))
-                return false;
-            failing = culprit.error <= platform::kErrNone;
-            ++first;
-            continue;
-        }
-        // Halves: when the first one reads whole, the second holds the bad block.
-        const qint64 middle = first + (end - first) / 2;
-        const qsizetype failedBefore = outcome.zeroFilled.size();
-        if (!ReadBlocks(start, first, middle, size, outcome, stopAt, readError)) return false;
-        failing = outcome.zeroFilled.size() == failedBefore;
-        first = middle;
+bool BlockTransfer::ReadBlocks(qint64 start, qint64 count, qint32 size, WindowOutcome& outcome,
+                               qint64* stopAt, int* readError) {
+    const PartRead window = ReadPart(start, 0, count, size);
+    if (window.error <= platform::kErrNone) return true;
+    // A window of one block has just failed the read of its own.
+    if (count == 1)
+        return TakeUnreadableBlock(start, window.error, outcome, stopAt, readError, 0);
+    // A failing read on damaged media costs the device's retries and wears it further: after
+    // the window failed, each block it did not deliver is read once on its own, so that an
+    // unreadable block costs one failed read of its own and nothing more. The whole blocks
+    // the window's read delivered (a disk reports the bytes before a bad sector) stand.
+    for (qint64 block = window.done / size; block < count; ++block) {
+        const PartRead part = ReadPart(start, block, block + 1, size);
+        if (part.error > platform::kErrNone &&
+            !TakeUnreadableBlock(start + block * size, part.error, outcome, stopAt, readError,
+                                 block))
+            return false;
     }
     return true;
 }

@@ -69,10 +69,10 @@ class BlockTransfer {
     // failed write stops it. False when the block could not be read.
     bool TransferBlock(double position, qint32 count);
     // Copies count blocks of size bytes that start at the 1-based byte position, with one
-    // read and one write while the source reads well. Where a read fails, the window is
-    // read again in halves down to single blocks, so that exactly the blocks that cannot be
-    // read are written as zeros or, with "don't ignore errors", the copy stops before the
-    // first of them, as TransferBlock stops; a failed write is found block by block too.
+    // read and one write while the source reads well. Where a read fails, each block of the
+    // window is read again on its own, once, so that exactly the blocks that cannot be read
+    // are written as zeros or, with "don't ignore errors", the copy stops before the first
+    // of them, as TransferBlock stops; a failed write is found block by block too.
     WindowOutcome TransferWindow(double position, qint64 count, qint32 size);
 
     // Checks that the source can be read (another program may read it, none may write
@@ -120,10 +120,10 @@ class BlockTransfer {
     // OpenPartial's open, giving its error number (kErrAlreadyExists when it found the
     // file it was to create).
     int OpenPartialWithError(const QString& path, int mode);
-    // Reads blocks [first, end) of the window at start into its buffer; false when "don't
+    // Reads the count blocks of the window at start into its buffer; false when "don't
     // ignore errors" stops at an unreadable block (*stopAt, its error in *readError).
-    bool ReadBlocks(qint64 start, qint64 first, qint64 end, qint32 size, WindowOutcome& outcome,
-                    qint64* stopAt, int* readError);
+    bool ReadBlocks(qint64 start, qint64 count, qint32 size, WindowOutcome& outcome, qint64* stopAt,
+                    int* readError);
     // One read of blocks [first, end) of the window: its error and the bytes it delivered.
     struct PartRead {
         int error = 0;

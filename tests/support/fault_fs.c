@@ -3,7 +3,7 @@
  *
  *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--dead-read=FIRST-LAST]...
  *              [--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink]
- *              [--write-back]
+ *              [--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS]
  *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
@@ -16,6 +16,11 @@
  * --deny-unlink           deleting a file fails with EPERM
  * --write-back            writes stay in the kernel's page cache and reach this program
  *                         only when they are written back, as on a local disk
+ * --read-log=FILE         every read is appended to FILE as a line "ok OFFSET SIZE" or
+ *                         "bad OFFSET SIZE", so that a test counts the failed reads and
+ *                         sees their order
+ * --bad-read-delay=MICROSECONDS
+ *                         a failed read takes this long, as a failing disk's retries do
  *
  * SIGUSR1 heals the --bad-read and --bad-write ranges, as a scratched disc reads on a later
  * try or in another drive; once they are healed the program writes "healed" and a line
@@ -53,7 +58,9 @@ static struct {
     int badFolderFsync;
     int denyUnlink;
     int writeBack;
-} config;
+    int readLog; /* descriptor of the read log, or -1 */
+    long badReadDelay;
+} config = {.readLog = -1};
 
 /* Set by SIGUSR1: the bad ranges read and write again. */
 static atomic_int healed;
@@ -151,11 +158,24 @@ static int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
     return 0;
 }
 
+/* One line per read, written with one call to a file opened for appending, so that the
+ * lines of reads served at the same time never mix. */
+static void LogRead(const char* outcome, off_t offset, size_t size) {
+    if (config.readLog < 0) return;
+    char line[80];
+    const int n = snprintf(line, sizeof line, "%s %lld %zu\n", outcome, (long long)offset, size);
+    const ssize_t written = write(config.readLog, line, (size_t)n);
+    (void)written;
+}
+
 static int Read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi) {
     (void)path;
     if (Overlaps(&config.badReads, offset, size) || Overlaps(&config.deadReads, offset, size)) {
+        LogRead("bad", offset, size);
+        if (config.badReadDelay > 0) usleep((useconds_t)config.badReadDelay);
         return -EIO;
     }
+    LogRead("ok", offset, size);
     const ssize_t n = pread((int)fi->fh, buf, size, offset);
     return n < 0 ? -errno : (int)n;
 }
@@ -282,6 +302,12 @@ static int TakeOwnOptions(int* argc, char** argv) {
             config.denyUnlink = 1;
         } else if (strcmp(arg, "--write-back") == 0) {
             config.writeBack = 1;
+        } else if (strncmp(arg, "--read-log=", 11) == 0) {
+            config.readLog = open(arg + 11, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (config.readLog < 0) return 0;
+        } else if (strncmp(arg, "--bad-read-delay=", 17) == 0) {
+            config.badReadDelay = atol(arg + 17);
+            if (config.badReadDelay <= 0) return 0;
         } else {
             argv[kept++] = argv[i];
         }
@@ -296,7 +322,8 @@ int main(int argc, char** argv) {
         fprintf(stderr,
                 "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
                 "[--dead-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync] "
-                "[--bad-folder-fsync] [--deny-unlink] [--write-back] [FUSE options]\n",
+                "[--bad-folder-fsync] [--deny-unlink] [--write-back] [--read-log=FILE] "
+                "[--bad-read-delay=MICROSECONDS] [FUSE options]\n",
                 argv[0]);
         return 2;
     }

@@ -97,6 +97,18 @@ bool FaultFsMount::Heal() {
     return false;
 }
 
+QList<LoggedRead> ReadLogOf(const QString& path) {
+    QList<LoggedRead> reads;
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly)) return reads;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 3) continue;
+        reads.append({words[0] == "bad", words[1].toLongLong(), words[2].toLongLong()});
+    }
+    return reads;
+}
+
 FaultFsMount::~FaultFsMount() {
     StopFuseServer(server_, folder_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,15 @@ class FaultFsMount : public TestMount {
     QProcess server_;
     QByteArray output_;  // what the file system has said so far
 };
+
+// One read the fault file system served, as its "--read-log=FILE" records it.
+struct LoggedRead {
+    bool failed = false;
+    qint64 offset = 0;
+    qint64 size = 0;
+};
+// The reads of a read log in the order they were served; empty when there is none.
+QList<LoggedRead> ReadLogOf(const QString& path);
 
 // True when folder is the mount point of a mounted file system.
 bool IsMountPoint(const QString& folder);
