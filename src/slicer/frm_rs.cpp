@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,6 +58,7 @@ FrmRs::FrmRs(const QString& commandLine, QWidget* parent) : QWidget(parent) {
                    Qt::WindowCloseButtonHint);
     BuildControls();
     PlaceControls();
+    SetTabOrder();
     ConnectHandlers();
     // Filling the box raises its Change handler, as typing would; an empty command line
     // changes nothing and leaves the status line empty.
@@ -159,6 +161,14 @@ int FrmRs::EntryListWidth() const {
         style->sizeFromContents(QStyle::CT_ItemViewItem, &entry, QSize(), List1).width();
     const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, List1);
     return item + 2 * List1->spacing() + scrollBar + 2 * List1->frameWidth();
+}
+
+// Tab walks the window as it reads: the path, the part list, the range entry beside it
+// and its "Ok", then the commands below from left to right.
+void FrmRs::SetTabOrder() {
+    QWidget* const order[] = {Text1,    List1,    tent[0],  tent[1],
+                              Command3, Command1, Command4, Command2};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void FrmRs::ConnectHandlers() {
@@ -288,6 +298,16 @@ void FrmRs::SetRunning(bool running) {
 
 void FrmRs::SetStatus(const QString& text) {
     Label1->setText(text);
+}
+
+// Esc closes the window, as it closes the main program's small windows.
+void FrmRs::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmRs::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,7 @@ class FrmRs : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
@@ -37,6 +38,7 @@ class FrmRs : public QWidget {
     void PlaceControls();
     int EntryListWidth() const;
     void PlaceOnScreenCentre();
+    void SetTabOrder();
     void ConnectHandlers();
 
     void PathChanged(const QString& text);

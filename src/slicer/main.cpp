@@ -1,5 +1,6 @@
 #include "command_text.h"
 #include "frm_rs.h"
+#include "look/visible_focus_style.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     // line is the path, whatever it looks like.
     const QString commandLine = slicer::JoinArguments(argc, argv);
     QApplication app(argc, argv);
+    VisibleFocusStyle::Install();
     FrmRs window(commandLine);
     window.show();
     return app.exec();

@@ -150,6 +150,9 @@ void FrmEx::BuildControls() {
         connect(button, &QPushButton::clicked, this,
                 [this, &answer] { Answer(answer.targetAction, answer.forAll); });
     }
+    // The focus starts on the answer that changes nothing: a key pressed by mistake skips
+    // the file instead of overwriting it.
+    findChild<QPushButton*>("Command3")->setFocus();
 
     setFixedSize(kWidth, kButtonsTop + 2 * kButtonHeight + kButtonGap + kMargin + 4);
 }
@@ -157,7 +160,7 @@ void FrmEx::BuildControls() {
 QPushButton* FrmEx::MakeButton(const char* name, const char* caption, int column, int line) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
-    // No default button: Enter must not answer for the user.
+    // No default button: Enter presses the button that has the focus, and only that one.
     button->setAutoDefault(false);
     button->setDefault(false);
     const int left = kMargin + column * (kButtonWidth + kButtonGap);
@@ -183,10 +186,15 @@ void FrmEx::Answer(qint32 action, qint16 forAll) {
 }
 
 void FrmEx::keyPressEvent(QKeyEvent* event) {
-    // Esc is no answer: only a button, or the close box, ends the question.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+    // Enter answers with the button that has the focus; Esc closes the window as its close
+    // box does (the dialog's reject), which skips the file.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            event->accept();
+            return;
+        }
     }
     FixedToolDialog::keyPressEvent(event);
 }

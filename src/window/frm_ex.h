@@ -11,8 +11,8 @@ struct CopyState;
 // "Файл с таким именем уже присутствует в папке назначения": asked when a copy finds its
 // target, or a partial file of it, already there. It shows the source and the partial
 // file with their sizes and offers six answers: rewrite, resume or skip this file, or the
-// same for this one and every later file of the run. No button answers by default and Esc
-// does nothing; the close box skips the file.
+// same for this one and every later file of the run. The focus starts on "skip"; Enter
+// presses the focused button, Esc and the close box skip the file.
 class FrmEx : public FixedToolDialog {
     Q_OBJECT
   public:

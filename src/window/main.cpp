@@ -5,6 +5,7 @@
 #include "app/install_layout.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
+#include "look/visible_focus_style.h"
 #include "platform/file_names.h"
 #include "window/frm_bc.h"
 #include "window/frm_spl.h"
@@ -70,6 +71,7 @@ QStringList ProgramArguments(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (const std::optional<int> status = AnswerWithoutWindow(argc, argv)) return *status;
     QApplication app(argc, argv);
+    VisibleFocusStyle::Install();
     LoadQtTranslations(app);
     // The window may hide itself in the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -24,6 +24,8 @@ class TestFrmRs : public QObject {
     void addRange();
     void noFileFoundStillAdds();
     void removeSelectedAndAll();
+    void tabInReadingOrder();
+    void escapeCloses();
 };
 
 void TestFrmRs::windowAndCaptions() {
@@ -356,6 +358,35 @@ void TestFrmRs::removeSelectedAndAll() {
     Press(window, "Command4");
     QCOMPARE(list->count(), 0);
     QCOMPARE(Status(window), QString("500 байт   0 частей"));
+}
+
+// Tab walks the controls as the window reads, from the path box round to it again;
+// Shift+Tab walks back.
+void TestFrmRs::tabInReadingOrder() {
+    FrmRs window(QString{});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    const QStringList order = {"Text1",    "List1",    "tent0",    "tent1",
+                               "Command3", "Command1", "Command4", "Command2"};
+    QStringList walked;
+    Control<QLineEdit>(window, "Text1")->setFocus();
+    for (int i = 0; i < order.size(); ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(walked, order);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Text1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Command2"));
+}
+
+void TestFrmRs::escapeCloses() {
+    FrmRs window(QString{});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(Control<QPushButton>(window, "Command4"), Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestFrmRs)

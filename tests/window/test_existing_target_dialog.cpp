@@ -1,10 +1,12 @@
 // The existing-target dialog frmEx: its window, the two size lines, the six answers, the
-// close box, and keys that must not answer for the user.
+// close box, and the keys: the focus starts on "skip" and shows, Esc skips, Enter presses
+// the focused button.
 
 #include "copy_window_fixture.h"
 
 #include "app/options.h"
 #include "engine/copy_state.h"
+#include "look/visible_focus_style.h"
 #include "window/frm_ex.h"
 
 #include <QPushButton>
@@ -48,8 +50,10 @@ class TestExistingTargetDialog : public QObject {
     void answers_data();
     void answers();
     void closeBoxSkips();
-    void keysDoNotAnswer_data();
-    void keysDoNotAnswer();
+    void initTestCase();
+    void keys_data();
+    void keys();
+    void focusShows();
     void eachQuestionShowsItsFile();
 };
 
@@ -213,27 +217,70 @@ void TestExistingTargetDialog::closeBoxSkips() {
     QCOMPARE(q.state.defaultActionAll, qint16(kActionResume));
 }
 
-void TestExistingTargetDialog::keysDoNotAnswer_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Esc") << int(Qt::Key_Escape);
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+void TestExistingTargetDialog::initTestCase() {
+    VisibleFocusStyle::Install();
 }
 
-void TestExistingTargetDialog::keysDoNotAnswer() {
+// Keys pressed in the dialog as it opens, or after the focus was moved to a button. Only
+// the focused button answers; Esc is the close box.
+void TestExistingTargetDialog::keys_data() {
+    QTest::addColumn<QString>("focusOn");  // "" leaves the focus where the dialog put it
+    QTest::addColumn<int>("key");
+    QTest::addColumn<qint32>("targetAction");
+    QTest::addColumn<qint16>("defaultActionAll");
+    const qint16 earlier = kActionResume;  // a "for all" answer given before
+    QTest::newRow("Space at the start skips") << "" << int(Qt::Key_Space) << 0 << earlier;
+    QTest::newRow("Enter at the start skips") << "" << int(Qt::Key_Return) << 0 << earlier;
+    // The close box leaves the answer as the copy set it before asking (skip): -1 here.
+    QTest::newRow("Esc as the close box") << "Command6" << int(Qt::Key_Escape) << -1 << earlier;
+    QTest::newRow("Enter on rewrite") << "Command1" << int(Qt::Key_Return) << 1 << earlier;
+    QTest::newRow("keypad Enter on rewrite all")
+        << "Command6" << int(Qt::Key_Enter) << 1 << qint16(kActionRewrite);
+    QTest::newRow("Space on skip all")
+        << "Command4" << int(Qt::Key_Space) << 0 << qint16(kActionSkip);
+}
+
+void TestExistingTargetDialog::keys() {
+    QFETCH(QString, focusOn);
     QFETCH(int, key);
     Question q(100, 50);
-    q.state.targetAction = -1;
+    q.state.targetAction = -1;  // so that every answer shows that it was written
+    q.state.defaultActionAll = kActionResume;
     FrmEx dialog(q.state, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    QCOMPARE(dialog.focusWidget()->objectName(), QString("Command3"));
+    if (!focusOn.isEmpty()) dialog.findChild<QPushButton*>(focusOn)->setFocus();
+
+    QTest::keyClick(dialog.focusWidget(), Qt::Key(key));
+
+    QVERIFY(!dialog.isVisible());
+    QTEST(q.state.targetAction, "targetAction");
+    QTEST(q.state.defaultActionAll, "defaultActionAll");
+}
+
+// The focused button wears a frame in its text's colour that the others do not.
+void TestExistingTargetDialog::focusShows() {
+    Question q(100, 50);
+    FrmEx dialog(q.state, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* skip = dialog.findChild<QPushButton*>("Command3");
+    const QImage focused = skip->grab().toImage();
     dialog.findChild<QPushButton*>("Command1")->setFocus();
+    const QImage plain = skip->grab().toImage();
 
-    QTest::keyClick(&dialog, Qt::Key(key));
-
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(q.state.targetAction, -1);
-    QCOMPARE(q.state.defaultActionAll, qint16(0));
+    const QColor frame = skip->palette().color(QPalette::ButtonText);
+    auto framePixels = [&](const QImage& image) {
+        int count = 0;
+        const int y = 4 * int(image.devicePixelRatio());  // the frame's top line
+        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == frame;
+        return count;
+    };
+    QVERIFY2(framePixels(focused) > skip->width() / 4,
+             qPrintable(QString::number(framePixels(focused))));
+    QCOMPARE(framePixels(plain), 0);
 }
 
 void TestExistingTargetDialog::eachQuestionShowsItsFile() {

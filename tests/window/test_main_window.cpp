@@ -44,6 +44,8 @@ class TestMainWindow : public QObject {
     void blockSizeKeyNeedsExactModifiers_data();
     void blockSizeKeyNeedsExactModifiers();
     void enterInTargetBoxPressesCopy();
+    void tabInReadingOrder_data();
+    void tabInReadingOrder();
     void jobListPopupMenu_data();
     void jobListPopupMenu();
     void deleteEnabledOnlyWithFocus();
@@ -702,6 +704,31 @@ void TestMainWindow::fileSelectionCommands() {
     QCOMPARE(deselect.title, QString("Снять выделение по маске"));
     QCOMPARE(deselect.prompt, "Введите шаблон для снятия выделения" + kPatternHelp);
     QCOMPARE(selected(), QStringList());
+}
+
+// Tab walks the visible controls as the window reads, in both modes, round to the first.
+void TestMainWindow::tabInReadingOrder_data() {
+    QTest::addColumn<bool>("dock");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("standard mode")
+        << false << QStringList{"Drive1", "Dir1", "File1", "Text1", "Command1", "Command2"};
+    QTest::newRow("dock mode") << true << QStringList{"List1", "Text1", "Command1"};
+}
+
+void TestMainWindow::tabInReadingOrder() {
+    QFETCH(bool, dock);
+    QFETCH(QStringList, order);
+    MainWindowFixture f;
+    FrmBC& w = f.Load();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    if (dock) f.Action("mnuDock")->trigger();
+    f.Widget(qPrintable(order.first()))->setFocus();
+    QStringList walked;
+    for (int i = 0; i <= order.size(); ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(walked, order + QStringList{order.first()});
 }
 
 void TestMainWindow::dockMode() {

@@ -10,6 +10,7 @@
 #include "engine/speed_records.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "look/visible_focus_style.h"
 #include "window/football_field.h"
 #include "window/frm_bc.h"
 #include "window/frm_ex.h"
@@ -262,6 +263,7 @@ bool SaveShot(QWidget& window, const QString& path) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    VisibleFocusStyle::Install();
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
