@@ -3,14 +3,48 @@
 #include "app/blank_trim.h"
 #include "app/options.h"
 #include "app/path_helpers.h"
+#include "jobs/folder_scan.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "platform/file_api.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
+// A name as its caller meant it: a relative name is relative to the folder the program
+// was started in, whatever folder the program works in later. An empty name stays empty.
+QString CallersName(const QString& name) {
+    if (name.isEmpty()) return name;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(name));
+}
+
+// The scan of a sent folder lets the event loop run after every entry, as the window's
+// own folder scan does.
+class EventLoopTurns final : public FolderScanHost {
+  public:
+    void Yield() override { QCoreApplication::processEvents(); }
+};
+
+// A folder sent from the file manager is added as the folder command adds the folder open
+// in the folder list: every file below it, ticked, with the sub-folder path that rebuilds
+// the tree under the target folder.
+void AddSentFolder(const QString& folder, JobList& jobs) {
+    jobs.countUpdatesSuspended = true;
+    EventLoopTurns turns;
+    FolderScan(jobs, turns, ScanRootOf(folder)).SizeOf(folder);
+    jobs.countUpdatesSuspended = false;
+    jobs.UpdateJobCount();
+}
+
 void AddSendToName(const QString& name, JobList& jobs) {
     if (name.startsWith('+')) return;
-    jobs.AddJob(name, 0, JobList::AddTicked);
+    const QString path = CallersName(name);
+    if (!path.isEmpty() && platform::IsFolder(path))
+        AddSentFolder(path, jobs);
+    else
+        jobs.AddJob(path, 0, JobList::AddTicked);
     jobs.listPrefilled = true;
 }
 
@@ -55,7 +89,7 @@ CommandLineRequests ReadCommandLine(const QString& argumentText, const QStringLi
     // The text decides what the name is; the name itself is the one argument when there
     // is one: a Linux file name may hold a double quote, which the text drops, and the
     // name without it would be another file.
-    const QString name = arguments.size() == 1 ? arguments.first() : s;
+    const QString name = CallersName(arguments.size() == 1 ? arguments.first() : s);
     if (ending == QLatin1String(".pt")) jobs.namedPartialFile = name;
     if (ending == QLatin1String(".dl")) requests.directiveFileName = name;
     return requests;

@@ -22,13 +22,16 @@ struct CommandLineRequests {
 // To names, and the one ".pt" or ".dl" name, are then taken from them, because a Linux
 // file name may hold a double quote, which the text cannot carry (it would split one name
 // into other names, or drop the quote and name another file). The text alone still
-// decides which of the three it is.
+// decides which of the three it is. Every name is made absolute against the folder the
+// program was started in before it is used.
 CommandLineRequests ReadCommandLine(const QString& argumentText, const QStringList& arguments,
                                     const Options& options, JobList& jobs, PendingJobStore& store);
 
 // Splits Send To arguments into names: a double quote toggles quoting and is dropped, a
 // blank outside quotes ends a name. Each name that does not begin with "+" is added ticked
-// at the top (so the names end up in reverse order) and sets jobs.listPrefilled. A name
+// at the top (so the names end up in reverse order) and sets jobs.listPrefilled; a name of
+// a folder adds the files below it as the folder command does (appended, each with the
+// sub-folder path that keeps the tree under the target). A name
 // still inside an open quote at the end of the text is lost; two blanks in a row give an
 // empty name, added like any other.
 void AddSendToFiles(const QString& text, JobList& jobs, PendingJobStore& store);

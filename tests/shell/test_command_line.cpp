@@ -33,6 +33,9 @@ class TestCommandLine : public QObject {
     void sendToNamesWithQuotesStayWhole();
     void namedFileTakenFromTheArguments_data();
     void namedFileTakenFromTheArguments();
+    void relativeNamesAreTheCallers_data();
+    void relativeNamesAreTheCallers();
+    void sentFolderAddsItsTree();
 };
 
 void TestCommandLine::readCommandLine_data() {
@@ -159,8 +162,8 @@ void TestCommandLine::namedFileTakenFromTheArguments_data() {
     QTest::newRow("name ending with a quote: the text still says .dl")
         << QStringList{"/d/x.dl\""} << ""
         << "/d/x.dl\"";
-    QTest::newRow("blanks around the one name are part of it") << QStringList{" /d/a.dl"} << ""
-                                                               << " /d/a.dl";
+    QTest::newRow("blanks around the one name are part of it")
+        << QStringList{" /d/a.dl"} << "" << QDir::currentPath() + "/ /d/a.dl";
     // Several arguments are one name only as the joined text: a path typed without quotes.
     QTest::newRow("path split at its blank") << QStringList{"/d/my", "list.dl"} << ""
                                              << "/d/my list.dl";
@@ -180,6 +183,81 @@ void TestCommandLine::namedFileTakenFromTheArguments() {
     QTEST(requests.directiveFileName, "directiveFile");
     QVERIFY(!requests.startedFromSendTo);
     QCOMPARE(jobs.list.count(), 0);
+}
+
+// A relative name is taken from the folder the program was started in, given as the text
+// alone or with the arguments one by one.
+void TestCommandLine::relativeNamesAreTheCallers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("rows");  // below the caller's folder
+    QTest::addColumn<QString>("partialFile");
+    QTest::addColumn<QString>("directiveFile");
+    QTest::newRow("partial file in a sub-folder")
+        << QStringList{"t/big.img.pt"} << QStringList{} << "/t/big.img.pt"
+        << "";
+    QTest::newRow("directive file beside the caller")
+        << QStringList{"./list.dl"} << QStringList{} << ""
+        << "/list.dl";
+    QTest::newRow("send to names, one absolute")
+        << QStringList{"+st", "a.txt", "sub/b c.txt", "/abs/c.txt"}
+        << QStringList{"/abs/c.txt", "/sub/b c.txt", "/a.txt"} << ""
+        << "";
+}
+
+void TestCommandLine::relativeNamesAreTheCallers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, partialFile);
+    QFETCH(QString, directiveFile);
+    Jobs jobs;
+    const QString caller = jobs.env.makeFolder("caller");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(caller));
+    auto below = [&](const QString& name) {
+        return name.startsWith("/abs") ? name : caller + name;
+    };
+    QStringList expectedRows;
+    for (const QString& row : rows) expectedRows << below(row);
+
+    for (const QStringList& given : {QStringList{}, arguments}) {
+        Jobs again;
+        const CommandLineRequests requests =
+            ReadCommandLine(JoinArguments(arguments), given, Options(), again.list, again.store);
+        QCOMPARE(again.Rows(), expectedRows);
+        QCOMPARE(again.list.namedPartialFile, partialFile.isEmpty() ? "" : caller + partialFile);
+        QCOMPARE(requests.directiveFileName, directiveFile.isEmpty() ? "" : caller + directiveFile);
+    }
+    QVERIFY(QDir::setCurrent(before));
+}
+
+// A folder sent from the file manager brings every file below it, ticked, with the
+// sub-folder path that keeps its tree under the target, as the folder command adds them;
+// a file sent with it is added as before.
+void TestCommandLine::sentFolderAddsItsTree() {
+    Jobs jobs;
+    const QString photos = jobs.env.makeFolder("Photos");
+    WriteTestFile(photos + "/a.jpg", "a");
+    WriteTestFile(photos + "/2004/b.jpg", "bb");
+    WriteTestFile(photos + "/.hidden", "h");
+    const QString single = jobs.env.root() + "/c.txt";
+    WriteTestFile(single, "c");
+    const QStringList arguments{"+st", photos, single};
+
+    ReadCommandLine(JoinArguments(arguments), arguments, Options(), jobs.list, jobs.store);
+
+    QStringList rows = jobs.Rows();
+    QCOMPARE(rows.takeFirst(), single);
+    rows.sort();
+    QCOMPARE(rows,
+             (QStringList{photos + "/.hidden  \\Photos/", photos + "/2004/b.jpg  \\Photos/2004/",
+                          photos + "/a.jpg  \\Photos/"}));
+    QCOMPARE(jobs.list.tickedCount(), 4);
+    QVERIFY(jobs.list.listPrefilled);
+    // As the folder command's rows, the tree's files reach the store when the copy starts
+    // them; the file sent alone is a pending job at once.
+    PendingJobStore reread(jobs.store.filePath());
+    reread.LoadPendingJobs();
+    QCOMPARE(reread.sources().mid(1), QStringList{single});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
