@@ -35,6 +35,7 @@ JobEntry ReadJobEntry(const QString& text, const QString& targetFolder) {
     const JobEntryParts parts = SplitJobEntry(text);
     entry.source = parts.source;
     if (parts.hasSubFolder) {
+        entry.subFolder = parts.subFolder;
         entry.subTarget = WithTrailingSlash(targetFolder) + parts.subFolder;
         entry.leavesTargetFolder = ClimbsUp(parts.subFolder);
     }
@@ -50,7 +51,8 @@ CopyRun::CopyRun(const Parts& parts)
       log_(parts.log),
       copyHost_(parts.copyHost),
       host_(parts.runHost),
-      engine_(parts.state, parts.options, parts.store, parts.copyHost) {}
+      shownHost_(parts.copyHost),
+      engine_(parts.state, parts.options, parts.store, shownHost_) {}
 
 void CopyRun::Run() {
     if (options_.GameInvitations) host_.SetInvitationTimerOn(true);
@@ -71,10 +73,12 @@ void CopyRun::Run() {
     state_.defaultActionAll = kActionAsk;  // a "for all" answer lasts one run
     state_.damagedCopies = 0;
     if (host_.TargetFolderText().isEmpty()) host_.SetTargetFolderText(DefaultTargetFolder());
+    tree_.Start(host_.TargetFolderText());
     CreateScannedFolders();
 
     const bool started = CopyTickedRows();
     host_.SetSpeedLimitIndicatorVisible(false);
+    tree_.Finish();
     if (started)
         EndRun();
     else
@@ -83,9 +87,11 @@ void CopyRun::Run() {
 }
 
 void CopyRun::CreateScannedFolders() {
-    const QString target = WithTrailingSlash(host_.TargetFolderText());
-    for (const QString& subFolder : jobs_.TakeScannedFolders())
-        if (!ClimbsUp(subFolder)) MakeFolderPath(target + subFolder);
+    for (const QString& subFolder : jobs_.TakeScannedFolders()) {
+        if (ClimbsUp(subFolder)) continue;
+        const TargetTree::Reached reached = tree_.Reach(subFolder);
+        if (!reached.refusedAt.isEmpty()) ReportRefusedFolder(reached.refusedAt);
+    }
 }
 
 bool CopyRun::CopyTickedRows() {
@@ -151,16 +157,32 @@ bool CopyRun::CopyEntry(const JobEntry& entry, RowRef ref) {
     // user removed meanwhile is no job any more: it is not copied. A row's text never
     // changes, so the target comes from the reading above.
     if (jobs_.rowOf(ref) < 0) return true;
-    QString target = WithTrailingSlash(host_.TargetFolderText()) + entry.name;
-    if (!entry.subTarget.isEmpty()) {
-        MakeFolderPath(entry.subTarget);
-        target = entry.subTarget + entry.name;
-    }
+    const QString target = TargetOf(entry, ref);
+    if (target.isEmpty()) return true;
     engine_.CopyOneFile(entry.source, target, ref);
     store_.SaveRunChanges();
     if (state_.lastError == platform::kErrDiskFull) return false;
     state_.lastError = 0;
     return true;
+}
+
+QString CopyRun::TargetOf(const JobEntry& entry, RowRef ref) {
+    if (entry.subTarget.isEmpty()) {
+        shownHost_.ShowFolderAs(QString(), QString());
+        return WithTrailingSlash(host_.TargetFolderText()) + entry.name;
+    }
+    const TargetTree::Reached reached = tree_.Reach(entry.subFolder, entry.source);
+    if (!reached.ok()) {
+        ReportRefusedFolder(reached.refusedAt);
+        copyHost_.UntickEntry(ref);
+        return QString();
+    }
+    shownHost_.ShowFolderAs(reached.folder, entry.subTarget);
+    return reached.folder + entry.name;
+}
+
+void CopyRun::ReportRefusedFolder(const QString& place) {
+    copyHost_.ShowStatus("Не могу записать в " + place + ": там ссылка или не папка, пропускаем!");
 }
 
 void CopyRun::EndRun() {

@@ -2,6 +2,8 @@
 
 #include "engine/copy_host.h"
 #include "engine/copy_one_file.h"
+#include "engine/shown_names_host.h"
+#include "engine/target_tree.h"
 
 #include <QString>
 
@@ -22,6 +24,7 @@ struct JobEntry {
     QString text;
     QString source;
     QString name;       // the source's file name; empty when the source ends with "/"
+    QString subFolder;  // the sub-folder part, relative to the target folder, or ""
     QString subTarget;  // WithTrailingSlash(targetFolder) + the sub-folder part, or ""
     // The sub-folder part climbs out of the target folder (a ".." level): such an entry
     // from a directive file or a typed name must not write anywhere else.
@@ -111,6 +114,13 @@ class CopyRun {
     // Handles the ticked row at index; false when the run must end (a full disk).
     bool CopyRow(int index);
     bool CopyEntry(const JobEntry& entry, RowRef ref);
+    // The target path of the entry's file, written through its folder's descriptor when it
+    // has a sub-folder part; empty when a link or a non-folder stands on the way, which
+    // refuses the file with a status line.
+    QString TargetOf(const JobEntry& entry, RowRef ref);
+    // A link or a non-folder at a folder's name below the target folder: nothing below it
+    // is written, and the place is named.
+    void ReportRefusedFolder(const QString& place);
     void EndRun();
 
     CopyState& state_;
@@ -120,6 +130,8 @@ class CopyRun {
     StatusLog& log_;
     CopyHost& copyHost_;
     CopyRunHost& host_;
+    ShownNamesHost shownHost_;
+    TargetTree tree_;
     CopyEngine engine_;
     bool running_ = false;
 };

@@ -297,9 +297,13 @@ FileId IdOf(const struct stat& st) {
     return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
 }
 
-// The process's umask, read without changing it (setting it to learn it would leave a
-// moment in which files are created with another mask).
-mode_t CurrentUmask() {
+FileStamp StampOf(const struct stat& st) {
+    return {IdOf(st), std::int64_t(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
+unsigned ProcessUmask() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
@@ -313,12 +317,6 @@ mode_t CurrentUmask() {
     ::umask(mask);
     return mask;
 }
-
-FileStamp StampOf(const struct stat& st) {
-    return {IdOf(st), std::int64_t(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-}
-
-}  // namespace
 
 FileStamp StampOfHandle(const Handle& h) {
     struct stat st;
@@ -337,7 +335,7 @@ int TakeModeAndTime(Handle& target, const Handle& source, ModeBits bits) {
     struct stat st;
     if (source.fd < 0 || fstat(source.fd, &st) != 0) return ErrorFromErrno(errno);
     if (target.fd < 0) return ErrorFromErrno(EBADF);
-    const mode_t mask = bits == ModeBits::WithinUmask ? ~CurrentUmask() : 0777;
+    const mode_t mask = bits == ModeBits::WithinUmask ? ~ProcessUmask() : 0777;
     if (fchmod(target.fd, st.st_mode & 0777 & mask) != 0) return ErrorFromErrno(errno);
     // The access time is the copy's own; only the modification time is the source's.
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};

@@ -127,6 +127,9 @@ FileStamp StampOfName(const QString& path);
 // the umask, as cp does; a backup takes them as they are, so that it can take the file's
 // place again. Never the set-user, set-group or sticky bit.
 enum class ModeBits { WithinUmask, Exact };
+// The process's umask, read without changing it (setting it to learn it would leave a
+// moment in which files are created with another mask).
+unsigned ProcessUmask();
 // Gives a written file what a copy keeps of its source, as cp and rsync -t do: the
 // source's permission bits and its modification time to the nanosecond. Must come after
 // the last write. 0, or the error number of the step that failed.

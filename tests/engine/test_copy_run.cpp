@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/status_log.h"
 #include "engine/copy_run.h"
+#include "fs_fixtures.h"
 #include "jobs/folder_scan.h"
 #include "jobs/job_list.h"
 #include "mounts.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +178,13 @@ class TestCopyRun : public QObject {
     void targetPathNamesAFolder();
     void sourcesVanishBeforeTheirCopy();
     void fullDiskEndsTheRun();
+    void linkBelowTheTargetIsNeverWrittenThrough_data();
+    void linkBelowTheTargetIsNeverWrittenThrough();
+    void folderSwappedForALinkDuringTheRun_data();
+    void folderSwappedForALinkDuringTheRun();
+    void treeNamesAreShownAsTheUserKnowsThem();
+    void foldersKeepTheirModesAndTimes_data();
+    void foldersKeepTheirModesAndTimes();
 };
 
 void TestCopyRun::makeFolderPathCreatesEveryLevel() {
@@ -713,4 +723,191 @@ void TestCopyRun::fullDiskEndsTheRun() {
 }
 
 QTEST_GUILESS_MAIN(TestCopyRun)
+namespace {
+
+// A folder outside the target with a file of its own: what a planted link points at.
+struct Outside {
+    QString folder;
+    explicit Outside(TestEnv& env) : folder(env.makeFolder("victim")) {
+        WriteTestFile(folder + "/notes.txt", "victim's file");
+    }
+    // Nothing was created or changed in it.
+    void CheckUntouched() const {
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"notes.txt"});
+        QCOMPARE(ReadTestFile(folder + "/notes.txt"), QByteArray("victim's file"));
+    }
+};
+
+void Plant(const QString& kind, const QString& at, const Outside& outside) {
+    QVERIFY(QDir().mkpath(QFileInfo(at).absolutePath()));
+    if (kind == "link to a folder outside")
+        MakeLink(outside.folder, at);
+    else if (kind == "dangling link")
+        MakeLink(outside.folder + "/missing", at);
+    else if (kind == "link to a file outside")
+        MakeLink(outside.folder + "/notes.txt", at);
+    else if (kind == "file")
+        WriteTestFile(at, "a file");
+    else
+        MakeFifo(at);
+}
+
+}  // namespace
+
+void TestCopyRun::linkBelowTheTargetIsNeverWrittenThrough_data() {
+    QTest::addColumn<QString>("level");  // where the planted name stands below the target
+    QTest::addColumn<QString>("kind");
+    for (const QString level : {"D", "D/sub", "D/sub/deeper"})
+        for (const QString kind : {"link to a folder outside", "dangling link",
+                                   "link to a file outside", "file", "pipe"})
+            QTest::newRow(qPrintable(level + ": " + kind)) << level << kind;
+}
+
+// A link, or anything that is no folder, at a sub-folder's name refuses the files below it
+// with a line naming the place; their rows are unticked and stay pending, the planted name
+// and what it points at stay as they were, and the run goes on with the other files.
+void TestCopyRun::linkBelowTheTargetIsNeverWrittenThrough() {
+    QFETCH(QString, level);
+    QFETCH(QString, kind);
+    RunRig rig;
+    const Outside outside(rig.env);
+    const QString planted = rig.out + "/" + level;
+    Plant(kind, planted, outside);
+    const QString linkedTo = QFileInfo(planted).symLinkTarget();
+    rig.options.DA = kActionRewrite;
+    QVERIFY(QDir().mkpath(rig.src + "/D/sub/deeper"));
+    QStringList below;
+    QList<QPair<QString, QString>> beside;  // source, target
+    for (const QString sub : {"D/", "D/sub/", "D/sub/deeper/"}) {
+        const QString name = QString(sub).replace('/', '_') + "notes.txt";
+        const QString source = rig.AddSource(name, 3000, sub);
+        if (sub.startsWith(level + "/"))
+            below << source;
+        else
+            beside << qMakePair(source, rig.out + "/" + sub + name);
+    }
+    const QString top = rig.AddSource("top.txt", 100);
+
+    rig.run.Run();
+
+    outside.CheckUntouched();
+    QCOMPARE(QFileInfo(planted).symLinkTarget(), linkedTo);
+    if (kind == "file") QCOMPARE(ReadTestFile(planted), QByteArray("a file"));
+    const QString line = "Не могу записать в " + planted + ": там ссылка или не папка, пропускаем!";
+    QCOMPARE(rig.host.statusLines.count(line), below.size());
+    for (const QString& source : below) QVERIFY(rig.Pending(source));
+    QCOMPARE(rig.jobs.count(), below.size());
+    for (int row = 0; row < rig.jobs.count(); ++row) QVERIFY(!rig.jobs.isTicked(row));
+    for (const auto& [source, target] : beside) QVERIFY(SameBytes(source, target));
+    QCOMPARE(rig.host.statusLines.count("Файл скопирован!"), beside.size() + 1);
+    QVERIFY(SameBytes(top, rig.out + "/top.txt"));
+}
+
+void TestCopyRun::folderSwappedForALinkDuringTheRun_data() {
+    QTest::addColumn<QString>("level");
+    QTest::newRow("the first folder") << "D";
+    QTest::newRow("the folder of the file") << "D/sub";
+}
+
+// A folder of the tree that is moved away while a file is copied into it, a link to a
+// folder outside put in its place: every later write (the rest of the file, its map, the
+// rename, the folder flush and the files after it) still goes where the copy had opened,
+// and nothing outside the target is created or changed.
+void TestCopyRun::folderSwappedForALinkDuringTheRun() {
+    QFETCH(QString, level);
+    RunRig rig;
+    const Outside outside(rig.env);
+    const QString a = rig.AddSource("notes.txt", 400000, "D/sub/");
+    const QString b = rig.AddSource("b.txt", 3000, "D/sub/");
+    const QString c = rig.AddSource("c.txt", 3000, "D/");
+    const QString swapped = rig.out + "/" + level;
+    rig.host.onYield = [&](int) {
+        if (rig.state.bytesDone <= 0 || QFileInfo(swapped).isSymLink()) return;
+        QVERIFY(QDir().rename(swapped, swapped + ".moved"));
+        MakeLink(outside.folder, swapped);
+    };
+
+    rig.run.Run();
+
+    outside.CheckUntouched();
+    QVERIFY(QFileInfo(swapped).isSymLink());
+    for (const QString& source : {a, b, c}) QVERIFY(!rig.Pending(source));
+    const QString moved = rig.out + "/" + level + ".moved";
+    const QString sub = level == "D" ? moved + "/sub" : moved;
+    QVERIFY(SameBytes(a, sub + "/notes.txt"));
+    QVERIFY(SameBytes(b, sub + "/b.txt"));
+    QVERIFY(!QFileInfo::exists(sub + "/notes.txt.pt"));
+    QVERIFY(SameBytes(c, moved + (level == "D" ? "" : "/..") + "/c.txt"));
+}
+
+// Files below the target are written through their folder's descriptor, and the user
+// reads and is asked about them by the names he knows.
+void TestCopyRun::treeNamesAreShownAsTheUserKnowsThem() {
+    RunRig rig;
+    const QString a = rig.AddSource("a.txt", 3000, "D/sub/");
+    const QString existing = rig.out + "/D/sub/a.txt";
+    WriteTestFile(existing, "older");
+    QString asked;
+    rig.host.answer = [&](CopyState& state) {
+        asked = state.dialogPartial;
+        state.targetAction = 1;  // rewrite
+    };
+
+    rig.run.Run();
+
+    QCOMPARE(asked, existing);
+    QVERIFY(rig.host.statusLines.contains(existing + " существует!"));
+    QVERIFY(SameBytes(a, existing));
+    for (const QString& line : rig.host.statusLines)
+        QVERIFY2(!line.contains("/proc/"), qPrintable(line));
+}
+
+void TestCopyRun::foldersKeepTheirModesAndTimes_data() {
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("private") << 0700u;
+    QTest::newRow("shared with the group") << 0750u;
+    QTest::newRow("readable by all") << 0755u;
+    QTest::newRow("open to all") << 0777u;
+}
+
+// A created folder keeps its source folder's permission bits within the umask and its
+// modification time, as cp -p does: a private folder stays private. A folder that was
+// there before the run keeps its own; an empty folder and a folder named by a sub-folder
+// part that no source folder matches get the bits mkdir gives.
+void TestCopyRun::foldersKeepTheirModesAndTimes() {
+    QFETCH(uint, mode);
+    RunRig rig;
+    const QString root = rig.src + "/Tree";
+    for (const QString sub : {"/a/b", "/empty"}) QVERIFY(QDir().mkpath(root + sub));
+    WriteTestFile(root + "/a/b/x.txt", PatternBytes(3000, 1));
+    WriteTestFile(root + "/a/y.txt", PatternBytes(100, 2));
+    QVERIFY(QDir().mkpath(rig.out + "/Tree"));
+    QVERIFY(QFile::setPermissions(rig.out + "/Tree", QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::ExeGroup));
+    const QString other = rig.src + "/other.txt";
+    WriteTestFile(other, "other");
+    rig.AddRow(other + "  \\made/up/");
+    for (const QString sub : {"/a/b", "/a"}) {
+        QVERIFY(::chmod(QFile::encodeName(root + sub).constData(), mode) == 0);
+        SetModifiedTime(root + sub, 1234567890 + sub.size(), 5000 + sub.size());
+    }
+    rig.host.folderMode = true;
+    rig.host.scanRoot = root;
+
+    rig.run.Run();
+
+    QCOMPARE(rig.jobs.count(), 0);
+    for (const QString sub : {"/a/b", "/a"}) {
+        QCOMPARE(PermissionBits(rig.out + "/Tree" + sub), mode & ~CurrentUmask());
+        QCOMPARE(ModifiedTime(rig.out + "/Tree" + sub),
+                 (FileTimes{1234567890 + sub.size(), 5000 + sub.size()}));
+    }
+    QCOMPARE(PermissionBits(rig.out + "/Tree"), 0750u);
+    const unsigned usual = 0777u & ~CurrentUmask();
+    for (const QString made : {"/Tree/empty", "/made", "/made/up"})
+        QCOMPARE(PermissionBits(rig.out + made), usual);
+}
+
 #include "test_copy_run.moc"

@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/target_tree.h"
+
+#include "app/path_helpers.h"
+#include "engine/copy_run.h"
+#include "platform/file_api.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// How many folders stay open at once; a larger tree's folders are opened again from the
+// target folder when a file needs them.
+constexpr qsizetype kOpenFolders = 256;
+
+QStringList LevelsOf(const QString& subFolder) {
+    QStringList levels = subFolder.split('/', Qt::SkipEmptyParts);
+    levels.removeAll(QStringLiteral("."));
+    return levels;
+}
+
+// The source folder of each level: the source file's own folder for the deepest, its
+// parent for the one above, as long as their names match; empty where they do not (a
+// directive file may name any sub-folder).
+QStringList SourcesOf(const QStringList& levels, const QString& sourceFile) {
+    QStringList sources(levels.size());
+    if (sourceFile.isEmpty()) return sources;
+    QString folder = QFileInfo(sourceFile).absolutePath();
+    for (qsizetype i = levels.size() - 1; i >= 0; --i) {
+        if (QFileInfo(folder).fileName() != levels[i]) break;
+        sources[i] = folder;
+        folder = QFileInfo(folder).absolutePath();
+    }
+    return sources;
+}
+
+}  // namespace
+
+TargetTree::~TargetTree() {
+    CloseAll();
+    platform::CloseFolder(root_);
+}
+
+void TargetTree::Start(const QString& targetFolder) {
+    Finish();
+    target_ = WithTrailingSlash(targetFolder);
+}
+
+TargetTree::Reached TargetTree::Reach(const QString& subFolder, const QString& sourceFile) {
+    const QStringList levels = LevelsOf(subFolder);
+    Reached reached;
+    if (open_.size() > kOpenFolders) CloseAll();
+    const QStringList sources = SourcesOf(levels, sourceFile);
+    platform::FolderHandle* folder = Walk(levels, &sources, &reached.refusedAt);
+    if (!reached.refusedAt.isEmpty()) return reached;
+    // A target folder that cannot be opened holds nothing that could be redirected: its
+    // files fail by their own names, as every copy into it does.
+    const QString through = folder ? platform::PathThrough(*folder) : QString();
+    reached.folder = through.isEmpty() ? target_ + subFolder : WithTrailingSlash(through);
+    return reached;
+}
+
+platform::FolderHandle* TargetTree::Walk(const QStringList& levels, const QStringList* sources,
+                                         QString* refusedAt) {
+    if (!rootTried_) {
+        rootTried_ = true;
+        // A sub-folder's file creates the target folder too, when the run could not.
+        if (platform::OpenFolder(target_, &root_) != platform::kErrNone) {
+            MakeFolderPath(target_);
+            platform::OpenFolder(target_, &root_);
+        }
+    }
+    if (!root_.isOpen()) return nullptr;
+    platform::FolderHandle* parent = &root_;
+    QString path;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        path += (i == 0 ? "" : "/") + levels[i];
+        const auto found = open_.find(path);
+        if (found != open_.end()) {
+            parent = &found.value();
+            continue;
+        }
+        platform::FolderHandle folder;
+        bool created = false;
+        if (platform::OpenSubFolder(*parent, levels[i], sources != nullptr, &folder, &created) !=
+            platform::kErrNone) {
+            *refusedAt = target_ + path;
+            return nullptr;
+        }
+        if (created) made_ << Made{path, (*sources)[i]};
+        parent = &open_.insert(path, folder).value();
+    }
+    return parent;
+}
+
+void TargetTree::Finish() {
+    // The deepest folders first, each after everything inside it was written.
+    for (qsizetype i = made_.size() - 1; i >= 0; --i) {
+        const Made& made = made_[i];
+        if (open_.size() > kOpenFolders) CloseAll();
+        QString refusedAt;
+        platform::FolderHandle* folder = Walk(made.levels.split('/'), nullptr, &refusedAt);
+        if (!folder) continue;
+        if (made.sourceFolder.isEmpty() ||
+            platform::TakeFolderModeAndTime(*folder, made.sourceFolder) != platform::kErrNone)
+            platform::GiveUsualFolderMode(*folder);
+    }
+    made_.clear();
+    CloseAll();
+    platform::CloseFolder(root_);
+    rootTried_ = false;
+}
+
+void TargetTree::CloseAll() {
+    for (platform::FolderHandle& folder : open_) platform::CloseFolder(folder);
+    open_.clear();
+}

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "folder_handle.h"
+
+#include "file_api.h"
+#include "file_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// What stands at a sub-folder's name that could not be opened as a folder without following
+// a link: a link, something else that is no folder, or the open's own failure.
+int RefusalAt(int parent, const QByteArray& name, int openError) {
+    struct stat st;
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return ErrorFromErrno(openError);
+    if (S_ISLNK(st.st_mode)) return kErrIsLink;
+    if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
+    return ErrorFromErrno(openError);
+}
+
+}  // namespace
+
+int OpenFolder(const QString& path, FolderHandle* folder) {
+    const QByteArray name = EncodeFileName(path);
+    if (name.isEmpty()) return kErrPathNotFound;
+    folder->fd = ::open(name.constData(), kFolderFlags);
+    return folder->isOpen() ? kErrNone : ErrorFromErrno(errno);
+}
+
+int OpenSubFolder(const FolderHandle& parent, const QString& name, bool create,
+                  FolderHandle* folder, bool* created) {
+    if (created) *created = false;
+    const QByteArray native = EncodeFileName(name);
+    if (native.isEmpty() || native.contains('/')) return kErrPathNotFound;
+    // mkdirat never follows a link at the name: it fails with EEXIST, and the open below
+    // refuses the link.
+    if (create && ::mkdirat(parent.fd, native.constData(), 0700) == 0 && created) *created = true;
+    folder->fd = ::openat(parent.fd, native.constData(), kFolderFlags | O_NOFOLLOW);
+    if (folder->isOpen()) return kErrNone;
+    return RefusalAt(parent.fd, native, errno);
+}
+
+void CloseFolder(FolderHandle& folder) {
+    if (folder.isOpen()) ::close(folder.fd);
+    folder.fd = -1;
+}
+
+QString PathThrough(const FolderHandle& folder) {
+    if (!folder.isOpen()) return QString();
+    const QString path = QStringLiteral("/proc/self/fd/") + QString::number(folder.fd);
+    struct stat through, held;
+    // The path must reach this very folder; a system without /proc has no such path.
+    if (::stat(EncodeFileName(path).constData(), &through) != 0 || ::fstat(folder.fd, &held) != 0 ||
+        through.st_dev != held.st_dev || through.st_ino != held.st_ino)
+        return QString();
+    return path;
+}
+
+int TakeFolderModeAndTime(const FolderHandle& folder, const QString& sourceFolder) {
+    struct stat st;
+    if (::stat(EncodeFileName(sourceFolder).constData(), &st) != 0) return ErrorFromErrno(errno);
+    if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
+    if (::fchmod(folder.fd, st.st_mode & 0777 & ~mode_t(ProcessUmask())) != 0)
+        return ErrorFromErrno(errno);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    return ::futimens(folder.fd, times) == 0 ? kErrNone : ErrorFromErrno(errno);
+}
+
+int GiveUsualFolderMode(const FolderHandle& folder) {
+    return ::fchmod(folder.fd, 0777 & ~mode_t(ProcessUmask())) == 0 ? kErrNone
+                                                                    : ErrorFromErrno(errno);
+}
+
+}  // namespace platform

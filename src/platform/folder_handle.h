@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Folders held open by their descriptors, so that the names below a folder are reached from
+// the folder itself and not from a path that someone may change meanwhile: a folder of a
+// copied tree that is swapped for a link while the copy runs cannot send the copy elsewhere.
+
+#include <QString>
+
+namespace platform {
+
+struct FolderHandle {
+    int fd = -1;
+    bool isOpen() const { return fd >= 0; }
+};
+
+// Opens the folder at path; a link there is followed, as a folder the user named may be
+// one. 0 or the error number.
+int OpenFolder(const QString& path, FolderHandle* folder);
+// Opens the folder name inside parent without following a link. A missing folder is
+// created first, for the owner alone (the copy gives it its final permission bits once its
+// contents are written) when create is set; created tells whether this call made it. A
+// link at the name gives kErrIsLink, anything else that is no folder kErrPathNotFound.
+int OpenSubFolder(const FolderHandle& parent, const QString& name, bool create,
+                  FolderHandle* folder, bool* created = nullptr);
+void CloseFolder(FolderHandle& folder);
+// A path that names the open folder itself: the names below it are looked up from the
+// descriptor, whatever has become of the path it was opened by. Empty when the system
+// offers no such path (/proc is not mounted).
+QString PathThrough(const FolderHandle& folder);
+
+// Gives the folder the permission bits of sourceFolder within the umask (never the
+// set-user, set-group or sticky bit) and its modification time, as cp -p and rsync -pt do.
+// 0, or the error number of the step that failed.
+int TakeFolderModeAndTime(const FolderHandle& folder, const QString& sourceFolder);
+// Gives the folder the bits mkdir gives a new folder: 0777 within the umask.
+int GiveUsualFolderMode(const FolderHandle& folder);
+
+}  // namespace platform
