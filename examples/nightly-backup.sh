@@ -1,9 +1,10 @@
 #!/bin/sh
 # Copies the files that backup.dl names, with nobody at the machine (cron, a systemd timer),
-# through ferrymax-cli: no window, no display, no question (a target that exists is handled
-# as backup.dl's setdefaultaction says). The report lines are appended to a log; a run that
-# did not copy every file says so on standard error, which cron mails, and the next run
-# resumes what is left.
+# through ferrymax-cli: no window, no display, no question. --exists=update (which takes the
+# place of backup.dl's setdefaultaction line) leaves the files that are up to date, copies
+# anew the ones that changed and resumes what an earlier run left. The report lines are
+# appended to a log; a run that did not copy every file says so on standard error, which
+# cron mails, and the next run resumes what is left.
 #
 # Usage: nightly-backup.sh [FOLDER]   (FOLDER takes the place of backup.dl's "out" line)
 # FERRYMAX_CLI may name the program; without it the one that scripts/run.sh (or
@@ -20,7 +21,7 @@ if [ -z "$cli" ]; then
 fi
 log="${FERRYMAX_LOG:-$HOME/ferrymax-backup.log}"
 
-"$cli" -q --log="$log" -l "$here/backup.dl" "$@" </dev/null
+"$cli" -q --exists=update --log="$log" -l "$here/backup.dl" "$@" </dev/null
 status=$?
 case $status in
   0) ;;

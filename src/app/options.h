@@ -22,5 +22,9 @@ enum DefaultAction : qint16 {
     kActionAsk = 0,
     kActionRewrite = 2,
     kActionResume = 3,
-    kActionSkip = 4
+    kActionSkip = 4,
+    // The console program's update mode, never a setting: a target with the source's size
+    // and modification time is left as it is and counts as copied, any other target is
+    // copied anew, and a partial file is resumed (copied anew when the resume is refused).
+    kActionUpdate = 5
 };

@@ -56,6 +56,7 @@ std::optional<qint16> ActionNamed(const QString& name) {
     if (name == "rewrite") return kActionRewrite;
     if (name == "resume") return kActionResume;
     if (name == "skip") return kActionSkip;
+    if (name == "update") return kActionUpdate;
     return std::nullopt;
 }
 
@@ -129,8 +130,8 @@ class ArgumentReader {
             case OptionId::Exists:
                 r.defaultAction = ActionNamed(value);
                 return r.defaultAction ||
-                       Fail("'" + spelled + "' takes ask, rewrite, resume or skip, not '" + value +
-                            "'");
+                       Fail("'" + spelled + "' takes ask, rewrite, resume, skip or update, not '" +
+                            value + "'");
             case OptionId::BlockSize: {
                 const int position = BlockSizePosition(value);
                 if (position == 0)
@@ -240,8 +241,11 @@ QString HelpText() {
            "                         copy=1 and closeonexit=1 are implied, and a FOLDER given\n"
            "                         here takes the place of its out line\n"
            "      --exists=ACTION    what to do with a target or partial file that exists:\n"
-           "                         ask, rewrite, resume or skip (default: the default action\n"
-           "                         of ferrymax; ask is skip when standard input is no terminal)\n"
+           "                         ask, rewrite, resume, skip or update (default: the default\n"
+           "                         action of ferrymax; ask is skip when standard input is no\n"
+           "                         terminal); update leaves a target of the source's size and\n"
+           "                         modification time, copies other targets anew and resumes\n"
+           "                         partial files: the one for backups\n"
            "  -b, --block-size=N     512, 1024, 4096, 8192, 16384 or 32768 bytes a block\n"
            "      --limit=KBPS       copy at most KBPS KB/s (0: no limit)\n"
            "      --stop-on-error    stop at an unreadable block instead of writing zeros\n"

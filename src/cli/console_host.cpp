@@ -72,8 +72,9 @@ void ConsoleHost::Stop() {
 
 void ConsoleHost::UntickEntry(RowRef row) {
     // The window shows a skip on its status line only; here the status text becomes a
-    // line of its own, so that the reader learns what happened to the file.
-    if (state_.statusText.startsWith(SkipText())) output_.Notice(PrintableText(state_.statusText));
+    // report line of its own, so that the reader (and the log) learns what happened to the
+    // file.
+    if (state_.statusText.startsWith(SkipText())) ShowStatus(state_.statusText);
     jobs_.setTicked(jobs_.rowOf(row), false);
 }
 
@@ -100,10 +101,8 @@ void ConsoleHost::DrawProgressIfDue() {
 }
 
 void ConsoleHost::AskExistingTarget(CopyState& state) {
-    if (question_) {
-        question_->Ask(state);
-        return;
-    }
+    unanswered_ = !question_ || !question_->Ask(state);
+    if (question_) return;
     // Nobody can answer: the file is skipped, as a question closed without an answer is.
     if (!noQuestionNoticed_) {
         output_.Notice(

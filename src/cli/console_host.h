@@ -62,6 +62,10 @@ class ConsoleHost : public QObject,
     void RefreshIcon(const QString&) override {}
     void OfferTopFile(const QString& fileName, qint32 peakSpeed) override;
     void InternalErrorExit() override;
+    // A file skipped by the user's choice is already there; a question left without an
+    // answer is no choice. The last question decides: a file decided without a question
+    // follows an answer for all files, or the run asks no question at all.
+    bool SkippedTargetIsDone() const override { return !unanswered_; }
 
     // DirectiveHost
     void SetDefaultAction(qint16 action) override { directiveAction_ = action; }
@@ -119,6 +123,7 @@ class ConsoleHost : public QObject,
     std::optional<qint16> directiveAction_;
     std::optional<QString> directiveFolder_;
     bool noQuestionNoticed_ = false;
+    bool unanswered_ = false;  // the last question got no answer
     bool progressOn_ = false;
     QElapsedTimer sinceDrawn_;
 };

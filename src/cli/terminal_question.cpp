@@ -53,17 +53,18 @@ QString QuestionText(const CopyState& state) {
 TerminalQuestion::TerminalQuestion(ConsoleOutput& output, StopSignals& stop)
     : output_(output), stop_(stop) {}
 
-void TerminalQuestion::Ask(CopyState& state) {
+bool TerminalQuestion::Ask(CopyState& state) {
     MeasureForResume(state);
     output_.Ask(QuestionText(state));
     const int answer = ReadAnswer();
     if (answer == 0) {
         output_.Ask("\n");
-        return;
+        return false;
     }
     const Answer& chosen = kAnswers[answer - 1];
     if (chosen.forAll != kActionAsk) state.defaultActionAll = chosen.forAll;
     state.targetAction = chosen.targetAction;
+    return true;
 }
 
 int TerminalQuestion::ReadAnswer() {

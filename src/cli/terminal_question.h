@@ -16,8 +16,8 @@ class TerminalQuestion {
     // Measures the sizes (MeasureForResume), shows the source and the partial file with
     // them, and waits for an answer, which sets targetAction and, for an answer for all
     // files, first defaultActionAll. The end of the input or a stop signal is no answer:
-    // targetAction stays as it was.
-    void Ask(CopyState& state);
+    // targetAction stays as it was. False when no answer was given.
+    bool Ask(CopyState& state);
 
   private:
     // The number of the answer, 0 for none.

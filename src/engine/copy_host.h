@@ -45,6 +45,11 @@ class CopyHost {
     // table takes it only when it is above its last row.
     virtual void OfferTopFile(const QString& fileName, qint32 peakSpeed) = 0;
 
+    // Whether a complete target that is skipped counts as copied (its row and pending job
+    // go): the window keeps the row, unticked, with its job; a console run that was told to
+    // leave existing targets finds the file already there.
+    virtual bool SkippedTargetIsDone() const { return false; }
+
     // The one internal error: shows "INTERNAL DATA ERROR" and ends the program at once.
     virtual void InternalErrorExit() = 0;
 };

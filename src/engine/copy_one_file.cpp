@@ -183,6 +183,10 @@ bool CopyEngine::SettleExistingTarget(FileJob& job) {
     job.existing = job.targetExists ? job.target : job.partial;
     job.existingKind = job.targetExists ? targetKind : partialKind;
     job.existingStamp = platform::StampOfName(job.existing);
+    if (options_.DA == kActionUpdate && IsUpToDate(job)) {
+        LeaveAsDone(job, "Без изменений " + FileNameOf(job.source));
+        return false;
+    }
     host_.ShowStatus(job.existing + " существует!");
     state_.dialogSource = job.source;
     state_.dialogPartial = job.existing;
@@ -206,8 +210,36 @@ bool CopyEngine::TakeKnownAnswer(const FileJob& job) {
         RefuseUnreadableSource(job);
         return false;
     }
-    state_.targetAction = TargetActionFor(options_.DA, state_.defaultActionAll);
+    state_.targetAction = options_.DA == kActionUpdate
+                              ? UpdateActionFor(job)
+                              : TargetActionFor(options_.DA, state_.defaultActionAll);
     return true;
+}
+
+// Times are kept on every copy, so a complete target with the source's size and
+// modification time is this source's copy. One with a map beside it holds zero-filled
+// blocks, which a resume tries to read again.
+bool CopyEngine::IsUpToDate(const FileJob& job) const {
+    return job.targetExists && job.existingKind == platform::NameKind::Regular &&
+           job.existingStamp.size == job.sourceStamp.size &&
+           job.existingStamp.modified == job.sourceStamp.modified &&
+           platform::KindOfName(CopyMap::MapPathOf(job.target)) == platform::NameKind::Missing;
+}
+
+// In update mode a target that is not up to date is copied anew; a partial file, or a
+// damaged copy with its map, is resumed.
+qint32 CopyEngine::UpdateActionFor(const FileJob& job) const {
+    const bool damaged =
+        platform::KindOfName(CopyMap::MapPathOf(job.target)) != platform::NameKind::Missing;
+    return job.targetExists && !damaged ? kRewrite : kResume;
+}
+
+// A file left as it is that counts as copied: its row and its pending job go.
+void CopyEngine::LeaveAsDone(const FileJob& job, const QString& status) {
+    host_.ShowStatus(status);
+    io_.CloseBoth();
+    store_.RemovePendingJob(job.source);
+    host_.RemoveEntry(job.row);
 }
 
 bool CopyEngine::ApplyTargetAction(FileJob& job) {
@@ -230,21 +262,53 @@ bool CopyEngine::ApplyTargetAction(FileJob& job) {
         return AcceptResume(job);
     }
     state_.statusText = "Пропускаем " + name;
+    if (job.targetExists && host_.SkippedTargetIsDone()) {
+        LeaveAsDone(job, state_.statusText + ": " + job.target + " уже есть");
+        return false;
+    }
     CloseHandleOf(state_.sourceHandle);
     host_.UntickEntry(job.row);
     return false;
 }
 
+// In update mode a resume that is refused becomes a rewrite.
+bool CopyEngine::RewriteInstead(FileJob& job) {
+    if (options_.DA != kActionUpdate) return false;
+    state_.targetAction = kRewrite;
+    job.resume = false;
+    return ApplyTargetAction(job);
+}
+
+// A source changed after the existing file was last written: the blocks below the resume
+// point may hold its old bytes, which the check of the last block cannot see (a file
+// changed in the middle keeps its size). A time the file system does not keep (0) tells
+// nothing.
+bool CopyEngine::SourceChangedSince(const FileJob& job) const {
+    return job.existingStamp.changed > 0 && job.sourceStamp.changed > job.existingStamp.changed;
+}
+
+void CopyEngine::RefuseResumeBeforeOpen(const FileJob& job, const QString& status) {
+    host_.ShowStatus(status);
+    CloseHandleOf(state_.sourceHandle);
+    host_.UntickEntry(job.row);
+}
+
 bool CopyEngine::AcceptResume(FileJob& job) {
     // Only a regular file is continued: a link is never written through.
     if (job.existingKind != platform::NameKind::Regular) {
+        if (RewriteInstead(job)) return true;
         RefusePartialFile(job);
         return false;
     }
+    if (SourceChangedSince(job)) {
+        if (RewriteInstead(job)) return true;
+        RefuseResumeBeforeOpen(job, "Файл " + job.source + " изменился после записи " +
+                                        job.existing + ", пропускаем!");
+        return false;
+    }
     if (state_.dialogSourceSize < state_.partialSize) {
-        host_.ShowStatus("Новый размер, пропускаем " + job.source);
-        CloseHandleOf(state_.sourceHandle);
-        host_.UntickEntry(job.row);
+        if (RewriteInstead(job)) return true;
+        RefuseResumeBeforeOpen(job, "Новый размер, пропускаем " + job.source);
         return false;
     }
     job.resumeBlocks = std::floor(state_.partialSize / job.size);
@@ -305,16 +369,29 @@ double CopyEngine::BlocksWithData(const FileJob& job) const {
 
 // The map of the copy; a resume first makes sure that the partial file is a copy of this
 // source: one block's read, before anything is written.
-bool CopyEngine::StartMap(const FileJob& job) {
+bool CopyEngine::StartMap(FileJob& job) {
     map_.Start(job.source, job.target, job.partial, qint64(state_.sourceSize));
     if (!job.resume) return true;
     const qint64 resumePoint = qint64(job.resumeBlocks) * job.size;
     if (!ResumesThisSource(job, resumePoint)) return false;
-    map_.Resume(resumePoint, job.foundMap, job.foundMapPath);
+    if (job.resume) map_.Resume(resumePoint, job.foundMap, job.foundMapPath);
     return true;
 }
 
-bool CopyEngine::ResumesThisSource(const FileJob& job, qint64 resumePoint) {
+// In update mode a partial file that is no copy of this source is written anew from its
+// first block, in place.
+bool CopyEngine::RewriteOpenPartial(FileJob& job) {
+    if (options_.DA != kActionUpdate) return false;
+    state_.targetAction = kRewrite;
+    job.resume = false;
+    job.resumeBlocks = 0;
+    job.foundMap.reset();
+    state_.statusText = "Перезаписываем " + FileNameOf(job.source);
+    host_.ShowStatus(state_.statusText);
+    return true;
+}
+
+bool CopyEngine::ResumesThisSource(FileJob& job, qint64 resumePoint) {
     const ResumeCheck check =
         CheckResumePoint(state_.sourceHandle, state_.targetHandle, resumePoint, job.size,
                          job.foundMap ? &*job.foundMap : nullptr);
@@ -324,10 +401,12 @@ bool CopyEngine::ResumesThisSource(const FileJob& job, qint64 resumePoint) {
         case ResumeCheck::SourceUnreadable:
             return true;
         case ResumeCheck::Differs:
+            if (RewriteOpenPartial(job)) return true;
             RefuseResume(
                 job, "Файл " + job.existing + " не совпадает с " + job.source + ", пропускаем!");
             return false;
         case ResumeCheck::PartialUnreadable:
+            if (RewriteOpenPartial(job)) return true;
             RefuseResume(job, "Ошибка чтения данных " + job.existing + ", пропускаем!");
             return false;
     }

@@ -152,14 +152,17 @@ void TestCliCopy::existingTarget_data() {
 
     QTest::newRow("rewrite") << "--exists=rewrite" << -1 << false << 0 << "source";
     QTest::newRow("resume") << "--exists=resume" << -1 << false << 0 << "resumed";
-    QTest::newRow("skip") << "--exists=skip" << -1 << false << 2 << "old";
+    // A complete target left by choice is already there: copied, not pending.
+    QTest::newRow("skip") << "--exists=skip" << -1 << false << 0 << "old";
     QTest::newRow("ask without a terminal") << "--exists=ask" << 2 << false << 2 << "old";
     QTest::newRow("no option: rewrite set") << "" << 2 << false << 0 << "source";
     QTest::newRow("no option: resume set") << "" << 3 << false << 0 << "resumed";
-    QTest::newRow("no option: skip set") << "" << 4 << false << 2 << "old";
+    QTest::newRow("no option: skip set") << "" << 4 << false << 0 << "old";
     QTest::newRow("no option, no setting: ask") << "" << -1 << false << 2 << "old";
     QTest::newRow("the option over the setting")
         << "--exists=rewrite" << 4 << false << 0 << "source";
+    QTest::newRow("update: another target") << "--exists=update" << -1 << false << 0 << "source";
+    QTest::newRow("update: partial file") << "--exists=update" << -1 << true << 0 << "resumed";
     QTest::newRow("partial file: rewrite") << "--exists=rewrite" << -1 << true << 0 << "source";
     QTest::newRow("partial file: resume") << "--exists=resume" << -1 << true << 0 << "resumed";
     QTest::newRow("partial file: skip") << "--exists=skip" << -1 << true << 2 << "old";
@@ -190,8 +193,12 @@ void TestCliCopy::existingTarget() {
     if (result == "old") {
         QCOMPARE(ReadTestFile(partialOnly ? target + ".pt" : target), old);
         QCOMPARE(QFile::exists(partialOnly ? target : target + ".pt"), false);
-        QCOMPARE(f.PendingSources(), QStringList{f.src + "/a.bin"});
-        QVERIFY2(run.err.contains("Пропускаем a.bin"), run.err.constData());
+        // Only a file that is not there stays pending, and the line says which.
+        const QStringList pending = exitCode == 0 ? QStringList{} : QStringList{f.src + "/a.bin"};
+        QCOMPARE(f.PendingSources(), pending);
+        const QString skipped = exitCode == 0 ? "Пропускаем a.bin: " + target + " уже есть\n"
+                                              : QString("] Пропускаем a.bin\n");
+        QVERIFY2(QString::fromUtf8(run.err).contains(skipped), run.err.constData());
     } else {
         const QByteArray expected = result == "source" ? source : old.left(9728) + source.mid(9728);
         QCOMPARE(ReadTestFile(target), expected);
@@ -217,7 +224,7 @@ void TestCliCopy::unusableCommandLine_data() {
     QTest::newRow("unknown option in a group")
         << QStringList{"-rqz", "{src}/a.bin", "{out}"} << "unknown option '-z'" << true;
     QTest::newRow("--exists of no action") << QStringList{"--exists=maybe", "{src}/a.bin", "{out}"}
-                                           << "ask, rewrite, resume or skip" << true;
+                                           << "ask, rewrite, resume, skip or update" << true;
     QTest::newRow("--exists without a value")
         << QStringList{"{src}/a.bin", "{out}", "--exists"} << "'--exists' needs a value" << true;
     QTest::newRow("a block size not in the list")

@@ -93,8 +93,10 @@ void TestCliDirectives::directives_data() {
         << QStringList{"] Ошибка чтения данных {src}/none.bin, пропускаем!\n"} << "";
     QTest::newRow("setdefaultaction skip")
         << "setdefaultaction skip\naddfile {src}/a.bin\nout {out}\n"
-        << none << false << "a.bin" << 2 << "{out}" << QStringList{"a.bin"} << Older()
-        << QStringList{"{src}/a.bin"} << QStringList{"] {out}/a.bin", " существует!\n"} << "";
+        << none << false << "a.bin" << 0 << "{out}" << QStringList{"a.bin"} << Older() << none
+        << QStringList{"] {out}/a.bin", " существует!\n",
+                       "] Пропускаем a.bin: {out}/a.bin уже есть\n"}
+        << "";
     QTest::newRow("setdefaultaction rewrite")
         << "setdefaultaction Rewrite\naddfile {src}/a.bin\nout {out}\n"
         << none << false << "a.bin" << 0 << "{out}" << QStringList{"a.bin"} << QByteArray() << none

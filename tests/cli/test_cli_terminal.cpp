@@ -92,12 +92,13 @@ void TestCliTerminal::question_data() {
 
     QTest::newRow("1: rewrite") << QByteArray("1\n") << 1 << 1 << 0 << "source";
     QTest::newRow("2: resume") << QByteArray("2\n") << 1 << 1 << 0 << "resumed";
-    QTest::newRow("3: skip") << QByteArray("3\n") << 1 << 1 << 2 << "old";
+    // A target skipped by the answer is already there; without an answer it is not copied.
+    QTest::newRow("3: skip") << QByteArray("3\n") << 1 << 1 << 0 << "old";
     QTest::newRow("a wrong answer, then 2") << QByteArray("x\n2\n") << 1 << 2 << 0 << "resumed";
     QTest::newRow("the end of the input") << QByteArray("\x04") << 1 << 1 << 2 << "old";
     QTest::newRow("4: rewrite all") << QByteArray("4\n") << 2 << 1 << 0 << "source";
     QTest::newRow("5: resume all") << QByteArray("5\n") << 2 << 1 << 0 << "resumed";
-    QTest::newRow("6: skip all") << QByteArray("6\n") << 2 << 1 << 2 << "old";
+    QTest::newRow("6: skip all") << QByteArray("6\n") << 2 << 1 << 0 << "old";
 }
 
 void TestCliTerminal::question() {
