@@ -29,6 +29,7 @@ class ShownNamesHost : public CopyHost {
     void OfferTopFile(const QString& fileName, qint32 peakSpeed) override {
         window_.OfferTopFile(fileName, peakSpeed);
     }
+    bool SkippedTargetIsDone() const override { return window_.SkippedTargetIsDone(); }
     void InternalErrorExit() override { window_.InternalErrorExit(); }
 
   private:
