@@ -67,8 +67,13 @@ bool BlockTransfer::TransferBlock(double position, qint32 count) {
     state_.highWord = state_.highWordCopy = words.high;
     state_.lowWord = state_.lowWordCopy = words.low;
 
-    state_.lastError = platform::ReadAt(state_.sourceHandle, state_.highWord, state_.lowWord,
-                                        state_.blockBuffer.data(), count, nullptr);
+    bool gone = false;
+    state_.lastError =
+        ReadSource(qint64(position) - 1, state_.blockBuffer.data(), count, nullptr, &gone);
+    if (gone) {
+        StopForGoneSource(state_.lastError);
+        return false;
+    }
     const bool read = state_.lastError <= 0;
     if (!read && options_.DEE) {
         state_.errorBreak = true;
@@ -102,6 +107,10 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
         state_.lastError = platform::kErrNone;
         return outcome;
     }
+    if (SourceGone()) {
+        StopForGoneSource(readError);
+        return outcome;
+    }
     state_.lastError = readError;
     state_.errorBreak = true;
     state_.breakFlag = true;
@@ -113,15 +122,16 @@ bool BlockTransfer::ReadBlocks(qint64 start, qint64 count, qint32 size, WindowOu
                                qint64* stopAt, int* readError) {
     const PartRead window = ReadPart(start, 0, count, size);
     if (window.error <= platform::kErrNone) return true;
+    if (window.gone) return StopBefore(window.done / size, window.error, stopAt, readError);
     // A window of one block has just failed the read of its own.
-    if (count == 1)
-        return TakeUnreadableBlock(start, window.error, outcome, stopAt, readError, 0);
+    if (count == 1) return TakeUnreadableBlock(start, window.error, outcome, stopAt, readError, 0);
     // A failing read on damaged media costs the device's retries and wears it further: after
     // the window failed, each block it did not deliver is read once on its own, so that an
     // unreadable block costs one failed read of its own and nothing more. The whole blocks
     // the window's read delivered (a disk reports the bytes before a bad sector) stand.
     for (qint64 block = window.done / size; block < count; ++block) {
         const PartRead part = ReadPart(start, block, block + 1, size);
+        if (part.gone) return StopBefore(block, part.error, stopAt, readError);
         if (part.error > platform::kErrNone &&
             !TakeUnreadableBlock(start + block * size, part.error, outcome, stopAt, readError,
                                  block))
@@ -135,21 +145,84 @@ BlockTransfer::PartRead BlockTransfer::ReadPart(qint64 start, qint64 first, qint
     char* at = window_.data() + first * size;
     const qint32 bytes = qint32((end - first) * size);
     PartRead part;
-    part.error = ReadPiece(state_.sourceHandle, start + first * size, at, bytes, &part.done);
+    part.error = ReadSource(start + first * size, at, bytes, &part.done, &part.gone);
     // Zeros after what the read delivered: a short read (a source that shrank) or a failed
     // one leaves zeros, never the bytes of an earlier window.
     std::memset(at + part.done, 0, size_t(bytes - part.done));
     return part;
 }
 
+int BlockTransfer::ReadSource(qint64 offset, char* buffer, qint32 count, qint32* done, bool* gone) {
+    *gone = false;
+    int error = ReadPiece(state_.sourceHandle, offset, buffer, count, done);
+    if (error <= platform::kErrNone) return error;
+    bool reopened = false;
+    *gone = !ReachSource(error, true, &reopened);
+    if (!reopened) return error;
+    // The share answers again: the read is made once more through the new handle.
+    error = ReadPiece(state_.sourceHandle, offset, buffer, count, done);
+    if (error > platform::kErrNone) *gone = !ReachSource(error, false, &reopened);
+    return error;
+}
+
+bool BlockTransfer::ReachSource(int failure, bool mayReopen, bool* reopened) {
+    *reopened = false;
+    int lost = platform::UnreachableError(state_.sourceHandle);
+    if (lost == platform::kErrNone && platform::IsLostConnection(failure)) lost = failure;
+    if (lost == platform::kErrNone) return true;
+    goneReason_ = platform::ErrorText(lost);
+    if (!mayReopen || sourcePath_.isEmpty()) return false;
+    // The dead handle goes first: its lock would refuse the new open of the same file.
+    CloseHandleOf(state_.sourceHandle);
+    platform::OpenResult again =
+        platform::OpenFile(sourcePath_, platform::Access::Read, platform::Sharing::Exclusive,
+                           platform::Disposition::OpenExisting);
+    const platform::FileStamp stamp = platform::StampOfHandle(again.handle);
+    if (again.error != platform::kErrNone || stamp.size != sourceStamp_.size ||
+        stamp.modified != sourceStamp_.modified) {
+        CloseHandleOf(again.handle);
+        return false;
+    }
+    state_.sourceHandle = again.handle;
+    sourceStamp_ = stamp;
+    goneReason_.clear();
+    *reopened = true;
+    return true;
+}
+
+void BlockTransfer::WatchSource(const QString& path, const platform::FileStamp& stamp) {
+    sourcePath_ = path;
+    sourceStamp_ = stamp;
+    goneReason_.clear();
+}
+
+BlockTransfer::SourceLook BlockTransfer::LookAtSource() {
+    if (SourceGone()) return SourceLook::Gone;
+    platform::FileStamp now = platform::StampOfHandle(state_.sourceHandle);
+    if (!now.id.valid) {
+        bool reopened = false;
+        if (!ReachSource(platform::kErrNone, true, &reopened)) return SourceLook::Gone;
+        now = platform::StampOfHandle(state_.sourceHandle);
+    }
+    return now == sourceStamp_ ? SourceLook::Same : SourceLook::Changed;
+}
+
+void BlockTransfer::StopForGoneSource(int error) {
+    state_.lastError = error;
+    state_.errorBreak = true;
+    host_.ShowStatus("Источник " + sourcePath_ + " недоступен: " + goneReason_);
+}
+
+bool BlockTransfer::StopBefore(qint64 block, int error, qint64* stopAt, int* readError) {
+    *stopAt = block;
+    *readError = error;
+    return false;
+}
+
 bool BlockTransfer::TakeUnreadableBlock(qint64 offset, int error, WindowOutcome& outcome,
                                         qint64* stopAt, int* readError, qint64 block) {
     // What the read delivered, then zeros; or the copy stops before it.
-    if (options_.DEE) {
-        *stopAt = block;
-        *readError = error;
-        return false;
-    }
+    if (options_.DEE) return StopBefore(block, error, stopAt, readError);
     outcome.zeroFilled.append(offset);
     return true;
 }

@@ -75,6 +75,23 @@ class BlockTransfer {
     // of them, as TransferBlock stops; a failed write is found block by block too.
     WindowOutcome TransferWindow(double position, qint64 count, qint32 size);
 
+    // The source the copy reads, as it was when its size was taken: a source that becomes
+    // unreachable (its share lost its server) is opened again by this name once it answers
+    // again, when it is still this file (the same size and modification time).
+    void WatchSource(const QString& path, const platform::FileStamp& stamp);
+    // How the source stands now against that stamp. Gone: it cannot be reached, also not
+    // by its name (SourceGoneReason says why); a look that fails is never a change.
+    enum class SourceLook { Same, Changed, Gone };
+    SourceLook LookAtSource();
+    // Why the source is unreachable, after a transfer or look that found it so.
+    const QString& SourceGoneReason() const { return goneReason_; }
+    // True when the last transfer stopped because the source is unreachable: the copy of
+    // this file stops (errorBreak), the run goes on (breakFlag stays).
+    bool SourceGone() const { return !goneReason_.isEmpty(); }
+    // Stops the copy of this file (not the run) for a source that is gone, with its status
+    // line: the path and the system's reason.
+    void StopForGoneSource(int error);
+
     // Checks that the source can be read (another program may read it, none may write
     // it) and then opens it into sourceHandle without sharing. -1: open; otherwise the
     // error number of the check, or 0 when the check passed but the open failed.
@@ -128,8 +145,18 @@ class BlockTransfer {
     struct PartRead {
         int error = 0;
         qint32 done = 0;
+        bool gone = false;  // the source is unreachable: the copy of this file stops
     };
     PartRead ReadPart(qint64 start, qint64 first, qint64 end, qint32 size);
+    // After a failure (a read's error number, or none for a look): true while the source
+    // answers, or once it was opened again by its name as the same file (the read may then
+    // be tried again: *reopened).
+    bool ReachSource(int failure, bool mayReopen, bool* reopened);
+    // A read of the source at a 0-based offset; *gone when it failed because the source is
+    // unreachable (opened again by its name once, when it answers so).
+    int ReadSource(qint64 offset, char* buffer, qint32 count, qint32* done, bool* gone);
+    // The window's read stops before the block: false.
+    static bool StopBefore(qint64 block, int error, qint64* stopAt, int* readError);
     // A block of the window that cannot be read: recorded as zero-filled, or, with "don't
     // ignore errors", the stop (false).
     bool TakeUnreadableBlock(qint64 offset, int error, WindowOutcome& outcome, qint64* stopAt,
@@ -146,6 +173,9 @@ class BlockTransfer {
     CopyState& state_;
     const Options& options_;
     CopyHost& host_;
+    QString sourcePath_;
+    platform::FileStamp sourceStamp_;
+    QString goneReason_;
     QByteArray window_;
     FlushBehind flusher_;
     // The partial file's length when it was opened: beyond the first write position it is

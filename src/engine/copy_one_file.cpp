@@ -122,6 +122,7 @@ bool CopyEngine::OpenSource(FileJob& job) {
     // rename, whether anybody wrote into the source meanwhile (no lock keeps a writer out).
     job.sourceStamp = platform::StampOfHandle(state_.sourceHandle);
     state_.sourceSize = double(job.sourceStamp.size);
+    io_.WatchSource(job.source, job.sourceStamp);
     if (probe < 0) return true;
     CloseHandleOf(state_.sourceHandle);
     if (probe == platform::kErrChannelBusy) {
@@ -553,8 +554,10 @@ bool CopyEngine::CopyLastBlock(const FileJob& job) {
     state_.lastError = 0;
     state_.bytesDone += job.remainder;
     const double position = double(job.size) * job.fullBlocks + 1;
-    const bool zeroFilled =
-        job.remainder > 0 && !io_.TransferBlock(position, qint32(job.remainder));
+    // A source that is gone left the block unwritten: it stays untried.
+    const bool zeroFilled = job.remainder > 0 &&
+                            !io_.TransferBlock(position, qint32(job.remainder)) &&
+                            !io_.SourceGone();
     if (zeroFilled) map_.RecordZeroFilled({qint64(position) - 1}, qint32(job.remainder));
     if (state_.lastError == platform::kErrDiskFull) {
         host_.ShowStatus("Ошибка записи! Диск переполнен!");
@@ -581,9 +584,17 @@ void CopyEngine::FinishFile(const FileJob& job) {
         platform::Seek(state_.targetHandle, end);
         cutError = platform::SetEndOfFile(state_.targetHandle);
     }
-    if (platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp) {
-        LeaveChangedSource(job);
-        return;
+    switch (io_.LookAtSource()) {
+        case BlockTransfer::SourceLook::Same:
+            break;
+        case BlockTransfer::SourceLook::Changed:
+            LeaveChangedSource(job);
+            return;
+        case BlockTransfer::SourceLook::Gone:
+            // Every block was read: the partial file and its map wait for a resume.
+            io_.StopForGoneSource(platform::kErrNotReady);
+            StopAfterError();
+            return;
     }
     // After the last change of the data, so that the time stays the source's. A file
     // system that keeps no modes or times (FAT) does not make the copy fail.

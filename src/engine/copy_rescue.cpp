@@ -65,7 +65,8 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
                                const RescueMap& before) {
     // What a source written meanwhile gave may be neither its old nor its new content: those
     // areas stay failed.
-    const bool sourceChanged = platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp;
+    const BlockTransfer::SourceLook look = io_.LookAtSource();
+    const bool sourceChanged = look == BlockTransfer::SourceLook::Changed;
     if (sourceChanged) map_.map() = before;
     if (result.recoveredBytes > 0 && !sourceChanged)
         platform::TakeModeAndTime(state_.targetHandle, state_.sourceHandle);
@@ -83,6 +84,12 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
     }
     if (result.stopped) {
         StopByUser();
+        return;
+    }
+    // What was read again before the source went away is on the device, and its map says so.
+    if (look == BlockTransfer::SourceLook::Gone) {
+        io_.StopForGoneSource(platform::kErrNotReady);
+        StopAfterError();
         return;
     }
     host_.ShowProgressBar(false);
@@ -136,8 +143,15 @@ CopyEngine::Check CopyEngine::VerifyWritten(const FileJob& job, const QString& d
     platform::CloseFile(copy.handle);
     host_.ShowProgressBar(false);
     state_.bytesDone = 0;
-    if (platform::StampOfHandle(state_.sourceHandle) != job.sourceStamp)
-        return Check::SourceChanged;
+    switch (io_.LookAtSource()) {
+        case BlockTransfer::SourceLook::Same:
+            break;
+        case BlockTransfer::SourceLook::Changed:
+            return Check::SourceChanged;
+        case BlockTransfer::SourceLook::Gone:
+            io_.StopForGoneSource(platform::kErrNotReady);
+            return Check::Failed;
+    }
     map_.RecordFailed(result.differing);
     ReportDiffering(job, result.differing);
     if (result.stopped) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -202,7 +203,7 @@ std::int64_t JoinOffset(std::int32_t high, std::int32_t low) {
 namespace {
 
 // Moves count bytes at the joined offset with pread or pwrite, repeating short transfers.
-// A read that meets the end of the file stops without an error; a write that makes no
+// A read that gets nothing more stops without an error; a write that makes no
 // progress means the device takes nothing more.
 template <typename Buffer, typename Transfer>
 int TransferAt(Handle& h, std::int32_t high, std::int32_t low, Buffer buffer, std::int32_t count,
@@ -226,11 +227,62 @@ int TransferAt(Handle& h, std::int32_t high, std::int32_t low, Buffer buffer, st
     return error;
 }
 
+// Why a read that delivered nothing more at offset stopped: the end of the file (none), or,
+// where the file is larger, a failed read. A network share that lost its server answers
+// so (a short read, then nothing) instead of with an error.
+int WhyReadEnded(const Handle& h, std::int64_t offset) {
+    struct stat st;
+    if (fstat(h.fd, &st) != 0) return ErrorFromErrno(errno);
+    return offset < std::int64_t(st.st_size) ? ErrorFromErrno(EIO) : kErrNone;
+}
+
 }  // namespace
 
 int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::int32_t count,
            std::int32_t* done) {
-    return TransferAt(h, high, low, buffer, count, done, ::pread, kErrNone);
+    std::int32_t moved = 0;
+    int error = TransferAt(h, high, low, buffer, count, &moved, ::pread, kErrNone);
+    if (error == kErrNone && moved < count) error = WhyReadEnded(h, h.position);
+    if (done) *done = moved;
+    return error;
+}
+
+int UnreachableError(const Handle& h) {
+    struct stat st;
+    if (h.fd < 0 || fstat(h.fd, &st) == 0) return kErrNone;
+    const int err = errno;
+    if (err != EIO && err != ENOTCONN && err != ESTALE && err != ENODEV) return kErrNone;
+    return ErrorFromErrno(err);
+}
+
+bool IsLostConnection(int error) {
+    return error == ErrorFromErrno(ENOTCONN) || error == ErrorFromErrno(ESTALE);
+}
+
+QString ErrorText(int error) {
+    // The numbers this layer gives for one errno stand for that errno here.
+    static constexpr struct {
+        int error;
+        int err;
+    } kErrnos[] = {{kErrFileNotFound, ENOENT},
+                   {kErrPathNotFound, ENOTDIR},
+                   {kErrDiskFull, ENOSPC},
+                   {kErrNotReady, ENODEV},
+                   {kErrAlreadyExists, EEXIST},
+                   {kErrAccessDenied, EACCES},
+                   {23, EIO},
+                   {5, EISDIR},
+                   {6, EBADF},
+                   {19, EROFS},
+                   {kErrIsLink, ELOOP},
+                   {206, ENAMETOOLONG},
+                   {223, EFBIG}};
+    int err = error > 10000 ? error - 10000 : 0;
+    for (const auto& known : kErrnos) {
+        if (known.error == error) err = known.err;
+    }
+    if (err == 0) return QString::number(error);
+    return QString::fromLocal8Bit(strerror(err));
 }
 
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,

@@ -71,12 +71,24 @@ void CloseFile(Handle& h);
 std::int64_t JoinOffset(std::int32_t high, std::int32_t low);
 
 // Positioned transfers: one seek to (high, low) from the start of the file, then the
-// transfer; the handle's position ends after the bytes moved. A read reaching the end
-// of the file stops early without an error; *done tells how many bytes moved.
+// transfer; the handle's position ends after the bytes moved; *done tells how many bytes
+// moved. A read reaching the end of the file stops early without an error. A read that
+// delivers less than asked before the file's end is a failed read (a network share whose
+// server went away answers so, without an error): its error number, or the one of the
+// look at the file's size when that fails too.
 int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::int32_t count,
            std::int32_t* done);
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
             std::int32_t* done);
+// After a failed read: the error number of a look at the open file when it cannot be
+// reached any more (its share or device is gone: the look fails with EIO, ENOTCONN, ESTALE
+// or ENODEV); kErrNone while it still answers.
+int UnreachableError(const Handle& h);
+// True for the error numbers only a lost connection gives (ENOTCONN, ESTALE), whatever
+// answers a moment later.
+bool IsLostConnection(int error);
+// The system's words for an error number of this layer.
+QString ErrorText(int error);
 // Moves the position without transferring (SetFilePointer).
 void Seek(Handle& h, std::int64_t offset);
 // Cuts or extends the file at its current position (SetEndOfFile); added bytes read as 0.

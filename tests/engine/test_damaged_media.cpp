@@ -5,17 +5,25 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr RowRef kRow = CopyRig::kRow;
 
-QStringList BadReads(const QStringList& ranges) {
+QStringList BadReads(const QStringList& ranges, const QString& option = "--bad-read=") {
     QStringList faults;
-    for (const QString& range : ranges) faults << "--bad-read=" + range;
+    for (const QString& range : ranges) faults << option + range;
     return faults;
 }
+
+// The two ways a read fails: with an error, as a bad sector does, or by delivering fewer
+// bytes than asked (then none) before the file's end, as a network share whose server went
+// away does.
+const QString kBadRead = "--bad-read=";
+const QString kShortRead = "--short-read=";
 
 }  // namespace
 
@@ -27,6 +35,8 @@ class DamagedMediaTest : public QObject {
     void unreadableBlocksBecomeZeros();
     void unreadableBlockStopsWhenErrorsCount_data();
     void unreadableBlockStopsWhenErrorsCount();
+    void lostShareLosesNothing_data();
+    void lostShareLosesNothing();
     void failingFlushIsAWriteFailure_data();
     void failingFlushIsAWriteFailure();
     void failingFolderFlushIsNoCopy();
@@ -34,24 +44,41 @@ class DamagedMediaTest : public QObject {
 };
 
 void DamagedMediaTest::unreadableBlocksBecomeZeros_data() {
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("blockSize");
     QTest::addColumn<int>("size");
     QTest::addColumn<QStringList>("badRanges");
     QTest::addColumn<QList<int>>("zeroBlocks");
     QTest::newRow("one bad byte in the middle")
-        << 512 << 5000 << QStringList{"1500-1500"} << QList<int>{2};
+        << kBadRead << 512 << 5000 << QStringList{"1500-1500"} << QList<int>{2};
     QTest::newRow("a range across two blocks")
-        << 512 << 5000 << QStringList{"1000-1100"} << QList<int>{1, 2};
-    QTest::newRow("the first byte") << 512 << 5000 << QStringList{"0-0"} << QList<int>{0};
+        << kBadRead << 512 << 5000 << QStringList{"1000-1100"} << QList<int>{1, 2};
+    QTest::newRow("the first byte")
+        << kBadRead << 512 << 5000 << QStringList{"0-0"} << QList<int>{0};
     QTest::newRow("the short last block")
-        << 512 << 5000 << QStringList{"4700-4999"} << QList<int>{9};
+        << kBadRead << 512 << 5000 << QStringList{"4700-4999"} << QList<int>{9};
     QTest::newRow("two ranges at 4096-byte blocks")
-        << 4096 << 20000 << QStringList{"5000-5001", "17000-17000"} << QList<int>{1, 4};
+        << kBadRead << 4096 << 20000 << QStringList{"5000-5001", "17000-17000"} << QList<int>{1, 4};
+    // A short read inside a block: the block it did not deliver whole is a failed block.
+    QTest::newRow("short read inside a block")
+        << kShortRead << 512 << 5000 << QStringList{"1500-1500"} << QList<int>{2};
+    QTest::newRow("short read at a block's start")
+        << kShortRead << 512 << 5000 << QStringList{"1024-1024"} << QList<int>{2};
+    QTest::newRow("short read, then nothing to the end")
+        << kShortRead << 512 << 5000 << QStringList{"3000-4999"} << QList<int>{5, 6, 7, 8, 9};
+    QTest::newRow("short read of the first byte")
+        << kShortRead << 512 << 5000 << QStringList{"0-0"} << QList<int>{0};
+    QTest::newRow("short read in the short last block")
+        << kShortRead << 512 << 5000 << QStringList{"4700-4999"} << QList<int>{9};
+    QTest::newRow("short reads at 32768-byte blocks")
+        << kShortRead << 32768 << 200000 << QStringList{"40000-40000", "131072-199999"}
+        << QList<int>{1, 4, 5, 6};
 }
 
 // "Don't ignore errors" off: the target has the source's size, each unreadable block is
 // zeros at block granularity, and every other byte is the source's.
 void DamagedMediaTest::unreadableBlocksBecomeZeros() {
+    QFETCH(QString, fault);
     QFETCH(int, blockSize);
     QFETCH(int, size);
     QFETCH(QStringList, badRanges);
@@ -59,17 +86,25 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros() {
     FaultRig rig;
     const QByteArray data = PatternBytes(size, 1);
     WriteTestFile(rig.backing + "/source.bin", data);
-    if (!rig.Mount(BadReads(badRanges))) QSKIP(qPrintable(rig.mount->error()));
+    if (!rig.Mount(BadReads(badRanges, fault))) QSKIP(qPrintable(rig.mount->error()));
     rig.UseBlockSize(blockSize);
     const QString source = rig.mnt + "/source.bin";
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(source, target);
 
+    // A failed block holds zeros after what its read delivered, if anything; every other
+    // byte is the source's.
     QByteArray expected = data;
+    const QByteArray copy = ReadTestFile(target);
     int zeroBytes = 0;
     for (int block : zeroBlocks) {
-        const int length = qMin(blockSize, size - block * blockSize);
-        expected.replace(block * blockSize, length, QByteArray(length, '\0'));
+        const int at = block * blockSize;
+        const int length = qMin(blockSize, size - at);
+        const QByteArray failed = copy.mid(at, length);
+        qsizetype delivered = failed.size();
+        while (delivered > 0 && failed[delivered - 1] == '\0') --delivered;
+        if (fault == kBadRead) delivered = 0;
+        expected.replace(at + delivered, length - delivered, QByteArray(length - delivered, '\0'));
         zeroBytes += length;
     }
     // The report names the count of zero-filled blocks and bytes, and the map beside the target.
@@ -79,26 +114,35 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros() {
                                                 "Нечитаемые блоки в " + target + ": " + count +
                                                     ", карта " + target + ".map",
                                                 "Файл скопирован! Нечитаемых блоков: " + count}));
-    QCOMPARE(ReadTestFile(target), expected);
+    QCOMPARE(copy, expected);
     QVERIFY(QFileInfo::exists(target + ".map"));
     QVERIFY(!rig.state.errorBreak);
     QVERIFY(!rig.state.breakFlag);
 }
 
 void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount_data() {
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("blockSize");
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("badRange");
     QTest::addColumn<int>("position");
-    QTest::newRow("the third block") << 512 << 5000 << "1500-1500" << 1025;
-    QTest::newRow("the first block") << 512 << 5000 << "0-10" << 1;
-    QTest::newRow("the short last block") << 512 << 5000 << "4700-4800" << 4609;
-    QTest::newRow("4096-byte blocks") << 4096 << 20000 << "9000-9000" << 8193;
+    QTest::newRow("the third block") << kBadRead << 512 << 5000 << "1500-1500" << 1025;
+    QTest::newRow("the first block") << kBadRead << 512 << 5000 << "0-10" << 1;
+    QTest::newRow("the short last block") << kBadRead << 512 << 5000 << "4700-4800" << 4609;
+    QTest::newRow("4096-byte blocks") << kBadRead << 4096 << 20000 << "9000-9000" << 8193;
+    QTest::newRow("short read in the third block")
+        << kShortRead << 512 << 5000 << "1500-4999" << 1025;
+    QTest::newRow("short read at the start") << kShortRead << 512 << 5000 << "0-4999" << 1;
+    QTest::newRow("short read in the short last block")
+        << kShortRead << 512 << 5000 << "4700-4999" << 4609;
+    QTest::newRow("short read at 32768-byte blocks")
+        << kShortRead << 32768 << 200000 << "114176-199999" << 98305;
 }
 
 // "Don't ignore errors" on: the copy stops at the block with its 1-based position, and the
 // partial file ends before that block, ready to be resumed.
 void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount() {
+    QFETCH(QString, fault);
     QFETCH(int, blockSize);
     QFETCH(int, size);
     QFETCH(QString, badRange);
@@ -106,7 +150,7 @@ void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount() {
     FaultRig rig;
     const QByteArray data = PatternBytes(size, 1);
     WriteTestFile(rig.backing + "/source.bin", data);
-    if (!rig.Mount(BadReads({badRange}))) QSKIP(qPrintable(rig.mount->error()));
+    if (!rig.Mount(BadReads({badRange}, fault))) QSKIP(qPrintable(rig.mount->error()));
     rig.options.DEE = true;
     rig.UseBlockSize(blockSize);
     const QString source = rig.mnt + "/source.bin";
@@ -125,6 +169,70 @@ void DamagedMediaTest::unreadableBlockStopsWhenErrorsCount() {
     QVERIFY(rig.host.removed.isEmpty());
     QVERIFY(rig.JobPending(source));
     QCOMPARE(rig.host.progressShown.last(), false);
+}
+
+void DamagedMediaTest::lostShareLosesNothing_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("loseAt");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("backAtOnce");
+    QTest::newRow("512-byte blocks") << 512 << 20000 << 3000 << false << false;
+    QTest::newRow("32768-byte blocks, as the share answered")
+        << 32768 << 300000 << 114176 << false << false;
+    QTest::newRow("lost in the first block") << 4096 << 20000 << 100 << false << false;
+    QTest::newRow("lost in the short last block") << 512 << 5000 << 4700 << false << false;
+    QTest::newRow("verified") << 32768 << 300000 << 114176 << true << false;
+    QTest::newRow("back at once, 512-byte blocks") << 512 << 20000 << 3000 << false << true;
+    QTest::newRow("back at once, 32768-byte blocks") << 32768 << 300000 << 114176 << false << true;
+}
+
+// A share whose server goes away (a short read, then nothing, and every look fails): the
+// copy of this file stops at once without taking anything it did not read for data, says
+// why, keeps the partial file (an exact prefix) and the job, and leaves the run going. Once
+// the share is back, a resume finishes an exact copy. A share that is back by the time it
+// is looked at (it reconnects when used, the handles of before stay dead) has the source
+// opened again by its name, found to be the same file, and the copy goes on in one go.
+void DamagedMediaTest::lostShareLosesNothing() {
+    QFETCH(int, blockSize);
+    QFETCH(int, size);
+    QFETCH(int, loseAt);
+    QFETCH(bool, verify);
+    QFETCH(bool, backAtOnce);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(size, 3);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    QStringList faults{"--lose-at=" + QString::number(loseAt)};
+    if (backAtOnce) faults << "--back-after-look";
+    if (!rig.Mount(faults)) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    rig.options.Verify = verify;
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    rig.Copy(source, target);
+
+    if (!backAtOnce) {
+        QCOMPARE(rig.host.statusLines,
+                 (QStringList{"source.bin", "Источник " + source + " недоступен: " +
+                                                QString::fromLocal8Bit(strerror(ENOTCONN))}));
+        QVERIFY(rig.state.errorBreak);
+        QVERIFY(!rig.state.breakFlag);
+        QCOMPARE(platform::FileState(target), -1);
+        QCOMPARE(ReadTestFile(target + ".pt"), data.left(loseAt / blockSize * blockSize));
+        QVERIFY(!QFileInfo::exists(target + ".pt.map"));
+        QVERIFY(rig.JobPending(source));
+
+        QVERIFY(rig.mount->Heal());
+        rig.host.statusLines.clear();
+        rig.state.errorBreak = false;
+        rig.options.DA = kActionResume;
+        rig.Copy(source, target);
+    }
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(ReadTestFile(target), data);
+    QVERIFY(!QFileInfo::exists(target + ".map"));
+    QVERIFY(!rig.JobPending(source));
+    QVERIFY(!rig.state.errorBreak);
 }
 
 void DamagedMediaTest::failingFlushIsAWriteFailure_data() {

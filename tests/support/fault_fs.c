@@ -2,14 +2,19 @@
  * fails chosen operations the way a damaged or dying device does.
  *
  *   fm_faultfs BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... [--dead-read=FIRST-LAST]...
- *              [--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink]
- *              [--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS]
+ *              [--short-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync]
+ *              [--bad-folder-fsync] [--deny-unlink] [--write-back] [--read-log=FILE]
+ *              [--bad-read-delay=MICROSECONDS] [--lose-at=OFFSET [--back-after-look]]
  *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
  *                         file fail with EIO until the ranges are healed; may be given
  *                         several times
  * --dead-read=FIRST-LAST  the same, but healing never reaches them
+ * --short-read=FIRST-LAST a read overlapping bytes FIRST..LAST delivers only the bytes
+ *                         before them (fewer than asked, or none), without an error, as a
+ *                         network share answers whose server went away; healed as
+ *                         --bad-read is
  * --bad-write=FIRST-LAST  the same as --bad-read for writes
  * --bad-fsync             every fsync and fdatasync fails with EIO
  * --bad-folder-fsync      every fsync of a folder fails with EIO
@@ -21,6 +26,13 @@
  *                         sees their order
  * --bad-read-delay=MICROSECONDS
  *                         a failed read takes this long, as a failing disk's retries do
+ * --lose-at=OFFSET        the share loses its server at the first read that reaches
+ *                         byte OFFSET: that read delivers the bytes before it, later reads
+ *                         deliver nothing, and every look at a file and every open fails
+ *                         with ENOTCONN until the share comes back (SIGUSR1). Files opened
+ *                         before the loss stay dead then: their reads fail with EIO
+ * --back-after-look       after the loss, the share is back once a look has failed, as a
+ *                         share that reconnects when it is used again
  *
  * SIGUSR1 heals the --bad-read and --bad-write ranges, as a scratched disc reads on a later
  * try or in another drive; once they are healed the program writes "healed" and a line
@@ -53,21 +65,29 @@ static struct {
         long long last[MAX_BAD_RANGES];
         int count;
         int healable; /* SIGUSR1 ends these faults */
-    } badReads, deadReads, badWrites;
+    } badReads, deadReads, shortReads, badWrites;
     int badFsync;
     int badFolderFsync;
     int denyUnlink;
     int writeBack;
     int readLog; /* descriptor of the read log, or -1 */
     long badReadDelay;
-} config = {.readLog = -1};
+    long long loseAt; /* -1: never */
+    int backAfterLook;
+} config = {.readLog = -1, .loseAt = -1};
 
 /* Set by SIGUSR1: the bad ranges read and write again. */
 static atomic_int healed;
 
+/* The lost share: down while it has no server; files opened before a loss stay dead. */
+#define MAX_FDS 4096
+static atomic_int lost, down;
+static atomic_int openedLost[MAX_FDS]; /* 1: opened before the loss */
+
 static void Heal(int signal) {
     (void)signal;
     atomic_store(&healed, 1);
+    atomic_store(&down, 0);
     static const char message[] = "healed\n";
     const ssize_t n = write(STDOUT_FILENO, message, sizeof message - 1);
     (void)n;
@@ -112,7 +132,28 @@ static void* Init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
     return NULL;
 }
 
+/* A share that is down answers nothing; one that comes back on the next look does so after
+ * failing this one. */
+static int ShareDown(void) {
+    if (!atomic_load(&down)) return 0;
+    if (config.backAfterLook) atomic_store(&down, 0);
+    return 1;
+}
+
+static void LoseShare(void) {
+    if (atomic_exchange(&lost, 1)) return;
+    for (int fd = 0; fd < MAX_FDS; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) atomic_store(&openedLost[fd], 1);
+    }
+    atomic_store(&down, 1);
+}
+
+static void TakeOpened(int fd) {
+    if (fd < MAX_FDS) atomic_store(&openedLost[fd], 0);
+}
+
 static int GetAttr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    if (ShareDown()) return -ENOTCONN;
     if (fi) return fstat((int)fi->fh, st) == 0 ? 0 : -errno;
     char real[PATH_MAX];
     const int bad = BackingPath(real, path);
@@ -140,8 +181,10 @@ static int Open(const char* path, struct fuse_file_info* fi) {
     char real[PATH_MAX];
     const int bad = BackingPath(real, path);
     if (bad) return bad;
+    if (ShareDown()) return -ENOTCONN;
     const int fd = open(real, fi->flags);
     if (fd < 0) return -errno;
+    TakeOpened(fd);
     fi->fh = (uint64_t)fd;
     fi->direct_io = !config.writeBack;
     return 0;
@@ -153,6 +196,7 @@ static int Create(const char* path, mode_t mode, struct fuse_file_info* fi) {
     if (bad) return bad;
     const int fd = open(real, fi->flags | O_CREAT, mode);
     if (fd < 0) return -errno;
+    TakeOpened(fd);
     fi->fh = (uint64_t)fd;
     fi->direct_io = !config.writeBack;
     return 0;
@@ -176,7 +220,24 @@ static int Read(const char* path, char* buf, size_t size, off_t offset, struct f
         return -EIO;
     }
     LogRead("ok", offset, size);
-    const ssize_t n = pread((int)fi->fh, buf, size, offset);
+    const int fd = (int)fi->fh;
+    if (atomic_load(&down)) return 0;
+    if (fd < MAX_FDS && atomic_load(&openedLost[fd])) return -EIO;
+    /* A read that reaches a short range, or the loss, delivers what lies before it. */
+    long long end = (long long)offset + (long long)size;
+    if (config.loseAt >= 0 && !atomic_load(&lost) && end > config.loseAt) {
+        end = config.loseAt > offset ? config.loseAt : offset;
+        LoseShare();
+    }
+    if (Overlaps(&config.shortReads, offset, size)) {
+        for (int i = 0; i < config.shortReads.count; ++i) {
+            const long long first = config.shortReads.first[i];
+            if (first < end && config.shortReads.last[i] >= (long long)offset) {
+                end = first > offset ? first : offset;
+            }
+        }
+    }
+    const ssize_t n = pread(fd, buf, (size_t)(end - offset), offset);
     return n < 0 ? -errno : (int)n;
 }
 
@@ -292,6 +353,12 @@ static int TakeOwnOptions(int* argc, char** argv) {
             if (!AddRange(&config.badReads, arg + 11)) return 0;
         } else if (strncmp(arg, "--dead-read=", 12) == 0) {
             if (!AddRange(&config.deadReads, arg + 12)) return 0;
+        } else if (strncmp(arg, "--short-read=", 13) == 0) {
+            if (!AddRange(&config.shortReads, arg + 13)) return 0;
+        } else if (strncmp(arg, "--lose-at=", 10) == 0) {
+            if (sscanf(arg + 10, "%lld", &config.loseAt) != 1 || config.loseAt < 0) return 0;
+        } else if (strcmp(arg, "--back-after-look") == 0) {
+            config.backAfterLook = 1;
         } else if (strncmp(arg, "--bad-write=", 12) == 0) {
             if (!AddRange(&config.badWrites, arg + 12)) return 0;
         } else if (strcmp(arg, "--bad-fsync") == 0) {
@@ -321,13 +388,15 @@ int main(int argc, char** argv) {
     if (!TakeOwnOptions(&argc, argv) || argc < 3 || !realpath(argv[1], config.backing)) {
         fprintf(stderr,
                 "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
-                "[--dead-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync] "
-                "[--bad-folder-fsync] [--deny-unlink] [--write-back] [--read-log=FILE] "
-                "[--bad-read-delay=MICROSECONDS] [FUSE options]\n",
+                "[--dead-read=FIRST-LAST]... [--short-read=FIRST-LAST]... "
+                "[--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink] "
+                "[--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS] "
+                "[--lose-at=OFFSET [--back-after-look]] [FUSE options]\n",
                 argv[0]);
         return 2;
     }
     config.badReads.healable = 1;
+    config.shortReads.healable = 1;
     config.badWrites.healable = 1;
     struct sigaction heal;
     memset(&heal, 0, sizeof heal);
