@@ -81,6 +81,7 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     StartProgress(job);
     if (!CopyFullBlocks(job)) return;
     if (!CopyLastBlock(job)) return;
+    if (job.resume && !RetryFailedAreas(job)) return;
     FinishFile(job);
 }
 

@@ -117,6 +117,10 @@ class CopyEngine {
     // The second pass and the read-back check (copy_rescue.cpp).
     class Pacing;
     void RunSecondPass(FileJob& job);
+    // A resumed copy whose map names failed areas reads them again before it takes the
+    // target's name; false when the copy stopped.
+    bool RetryFailedAreas(const FileJob& job);
+    void ReportRecovered(const FileJob& job, qint64 bytes);
     void EndSecondPass(const FileJob& job, const PassResult& result, const RescueMap& before);
     // Reads back what the map `written` marks copied in the closed data file and compares
     // it with the source; differing blocks become failed in the copy's map. A source

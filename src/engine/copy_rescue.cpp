@@ -61,6 +61,43 @@ void CopyEngine::RunSecondPass(FileJob& job) {
     EndSecondPass(job, result, before);
 }
 
+bool CopyEngine::RetryFailedAreas(const FileJob& job) {
+    if (!map_.HasFailures()) return true;
+    // The areas never tried are only those the device has not taken yet: once the partial
+    // file is on the device, the pass reads exactly the failed ones, in place.
+    const int flushError = io_.ClosePartial();
+    if (flushError != platform::kErrNone) {
+        io_.StopForWriteError(flushError);
+        StopAfterError();
+        return false;
+    }
+    map_.ConfirmUpTo(io_.DurableEnd());
+    if (!SaveMapNow()) return false;
+    if (!io_.OpenPartial(job.partial, kOpenOrCreate)) {
+        RefusePartialFile(job);
+        return false;
+    }
+    Pacing pacing(*this, job);
+    SecondPass pass(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
+    const PassResult result = pass.Run(map_.map());
+    if (result.writeError != platform::kErrNone) {
+        io_.StopForWriteError(result.writeError);
+        StopAfterError();
+        return false;
+    }
+    if (result.stopped) {
+        StopByUser();
+        return false;
+    }
+    ReportRecovered(job, result.recoveredBytes);
+    return true;
+}
+
+void CopyEngine::ReportRecovered(const FileJob& job, qint64 bytes) {
+    if (bytes <= 0) return;
+    host_.ShowStatus("Прочитано заново в " + job.target + ": " + QString::number(bytes) + " байт");
+}
+
 void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
                                const RescueMap& before) {
     // What a source written meanwhile gave may be neither its old nor its new content: those
@@ -113,10 +150,7 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
         KeepMapOfStoppedCopy();
         return;
     }
-    if (result.recoveredBytes > 0) {
-        host_.ShowStatus("Прочитано заново в " + job.target + ": " +
-                         QString::number(result.recoveredBytes) + " байт");
-    }
+    ReportRecovered(job, result.recoveredBytes);
     CompleteFile(job, job.existing);
 }
 

@@ -37,6 +37,8 @@ class DamagedMediaTest : public QObject {
     void unreadableBlockStopsWhenErrorsCount();
     void lostShareLosesNothing_data();
     void lostShareLosesNothing();
+    void resumeReadsFailedAreasBeforeTheRename_data();
+    void resumeReadsFailedAreasBeforeTheRename();
     void failingFlushIsAWriteFailure_data();
     void failingFlushIsAWriteFailure();
     void failingFolderFlushIsNoCopy();
@@ -233,6 +235,50 @@ void DamagedMediaTest::lostShareLosesNothing() {
     QVERIFY(!QFileInfo::exists(target + ".map"));
     QVERIFY(!rig.JobPending(source));
     QVERIFY(!rig.state.errorBreak);
+}
+
+void DamagedMediaTest::resumeReadsFailedAreasBeforeTheRename_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<QString>("badRange");
+    QTest::newRow("bad read, 512-byte blocks") << kBadRead << 512 << "1500-1500";
+    QTest::newRow("short read, 512-byte blocks") << kShortRead << 512 << "1500-4000";
+    QTest::newRow("short read, 32768-byte blocks") << kShortRead << 32768 << "40000-40000";
+}
+
+// A copy stopped after it zero-filled blocks of a share that then answers again: the resume
+// copies the rest, then reads the failed areas again, and only then takes the target's name,
+// exact and without a map.
+void DamagedMediaTest::resumeReadsFailedAreasBeforeTheRename() {
+    QFETCH(QString, fault);
+    QFETCH(int, blockSize);
+    QFETCH(QString, badRange);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(2 << 20, 5);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    if (!rig.Mount(BadReads({badRange}, fault))) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    // Stop at the third yield: after the file's start and two refresh points.
+    rig.host.onYield = [&](int n) {
+        if (n == 3) rig.state.breakFlag = true;
+    };
+    rig.Copy(source, target);
+    QCOMPARE(rig.host.statusLines.last(), QString("Процесс копирования прерван!"));
+    QVERIFY(QFileInfo::exists(target + ".pt.map"));
+
+    QVERIFY(rig.mount->Heal());
+    rig.host.onYield = nullptr;
+    rig.host.statusLines.clear();
+    rig.state.breakFlag = false;
+    rig.options.DA = kActionResume;
+    rig.Copy(source, target);
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QVERIFY(rig.host.statusLines.filter("Прочитано заново в " + target).size() == 1);
+    QCOMPARE(ReadTestFile(target), data);
+    QVERIFY(!QFileInfo::exists(target + ".map"));
+    QVERIFY(!QFileInfo::exists(target + ".pt.map"));
 }
 
 void DamagedMediaTest::failingFlushIsAWriteFailure_data() {
