@@ -132,7 +132,13 @@ ConsoleProgram::ConsoleProgram(const CliRequest& request)
       question_(output_, stop_),
       host_({state_, jobs_, log_, records_, output_, stop_,
              terminal::InputIsTerminal() ? &question_ : nullptr}),
-      run_({state_, options_, store_, jobs_, log_, host_, host_}) {}
+      run_({state_, options_, store_, jobs_, log_, host_, host_}) {
+    // A name the list refuses (a path too long for the system) is not copied, and says so.
+    QObject::connect(&jobs_, &JobList::statusReported, [this](const QString& line) {
+        host_.ShowStatus(line);
+        ++refused_;
+    });
+}
 
 int ConsoleProgram::Run() {
     if (!Prepare()) return kExitUnusable;
@@ -298,7 +304,7 @@ int ConsoleProgram::CopyJobs() {
 
 int ConsoleProgram::ExitStatus(const QList<RowRef>& jobs) const {
     if (stop_.caught() != 0) return kExitSignalBase + stop_.caught();
-    if (refused_ > 0) return kExitNotCopied;
+    if (refused_ > 0 || run_.leftOut() > 0) return kExitNotCopied;
     // A copied file's row is gone; every other job's row is still there.
     for (const RowRef job : jobs)
         if (jobs_.rowOf(job) >= 0) return kExitNotCopied;

@@ -74,14 +74,19 @@ void CopyRun::Run() {
     state_.damagedCopies = 0;
     if (host_.TargetFolderText().isEmpty()) host_.SetTargetFolderText(DefaultTargetFolder());
     tree_.Start(host_.TargetFolderText());
+    leftOut_ = jobs_.TakeLeftOut();
     CreateScannedFolders();
 
     const bool started = CopyTickedRows();
     host_.SetSpeedLimitIndicatorVisible(false);
     tree_.Finish();
+    if (!started) ReportLeftOut();
+    if (!leftOut_.isEmpty())
+        copyHost_.ShowStatus("Не всё скопировано: пропущено при просмотре папок " +
+                             QString::number(leftOut_.size()) + ", см. отчёт!");
     if (started)
         EndRun();
-    else
+    else if (leftOut_.isEmpty())
         host_.SetStatusCaption("Нет выбранных файлов!");
     host_.SetInvitationTimerOn(false);
 }
@@ -128,6 +133,13 @@ void CopyRun::StartRun() {
     host_.SetSpeedTickOn(true);
     engine_.StartRun();
     store_.BeginRun();
+    // After the report was emptied for this run: the entries its trees leave out are part
+    // of it.
+    ReportLeftOut();
+}
+
+void CopyRun::ReportLeftOut() {
+    for (const QString& line : leftOut_) copyHost_.ShowStatus(line);
 }
 
 bool CopyRun::CopyRow(int index) {

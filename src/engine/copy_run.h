@@ -6,6 +6,7 @@
 #include "engine/target_tree.h"
 
 #include <QString>
+#include <QStringList>
 
 class JobList;
 class PendingJobStore;
@@ -102,6 +103,9 @@ class CopyRun {
     // The click of the Copy button (also Enter in the target box and the start-up run).
     void Run();
     bool running() const { return running_; }
+    // How many entries of the scanned trees the last run left out (JobList::AddLeftOut):
+    // such a run has not copied everything.
+    int leftOut() const { return int(leftOut_.size()); }
 
   private:
     // The empty folders of the trees scanned since the last run, below the target folder:
@@ -121,6 +125,7 @@ class CopyRun {
     // A link or a non-folder at a folder's name below the target folder: nothing below it
     // is written, and the place is named.
     void ReportRefusedFolder(const QString& place);
+    void ReportLeftOut();
     void EndRun();
 
     CopyState& state_;
@@ -134,4 +139,5 @@ class CopyRun {
     TargetTree tree_;
     CopyEngine engine_;
     bool running_ = false;
+    QStringList leftOut_;
 };

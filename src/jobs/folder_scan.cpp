@@ -1,5 +1,6 @@
 #include "folder_scan.h"
 
+#include "jobs/job_entry.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "platform/folder_listing.h"
@@ -10,6 +11,20 @@ namespace {
 // backslash at the end of a name belongs to the name.
 QString FolderPrefix(const QString& path) {
     return path.endsWith('/') ? path : path + '/';
+}
+
+// Why an entry of the listing is not copied; empty for a file or folder that is.
+QString LeftOutReason(const platform::FolderEntry& entry, const QString& path) {
+    using platform::FolderEntry;
+    if (!FitsPathLimit(path)) return QStringLiteral("Слишком длинный путь, пропущено: ");
+    if (entry.kind == FolderEntry::Folder)
+        return entry.isLink ? QStringLiteral("Ссылка на папку не копируется, пропущена: ")
+                            : QString();
+    if (entry.kind == FolderEntry::RegularFile) return QString();
+    return entry.isLink ? QStringLiteral("Ссылка не ведёт к обычному файлу, пропущена: ")
+                        : QStringLiteral(
+                              "Не обычный файл (канал, сокет или устройство), "
+                              "пропущен: ");
 }
 
 }  // namespace
@@ -31,7 +46,10 @@ qint64 FolderScan::SizeOf(const QString& path) {
     if (jobs_.breakRequested) return 0;
     const QString q = FolderPrefix(path);
     QVector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(q, &entries)) return 0;
+    if (!platform::ListFolder(q, &entries)) {
+        jobs_.AddLeftOut("Не могу прочитать папку " + path + ", всё в ней пропущено!");
+        return 0;
+    }
     // Every row of this folder ends the same way: separator, root name, sub-folder part.
     const QString subFolder = root_.name + q.mid(qMax(root_.length, 1) - 1);
     const QString rowTail = QLatin1String(PendingJobStore::kSubFolderSeparator) + subFolder;
@@ -39,7 +57,10 @@ qint64 FolderScan::SizeOf(const QString& path) {
     // A file of its own or a sub-folder: the copy of either creates this folder on the way.
     bool madeByContents = false;
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.kind == platform::FolderEntry::Folder && !entry.isLink) {
+        const QString reason = LeftOutReason(entry, q + entry.name);
+        if (!reason.isEmpty()) {
+            if (!jobs_.breakRequested) jobs_.AddLeftOut(reason + q + entry.name);
+        } else if (entry.kind == platform::FolderEntry::Folder) {
             total += SizeOf(q + entry.name);
             madeByContents = true;
         } else if (entry.kind == platform::FolderEntry::RegularFile) {

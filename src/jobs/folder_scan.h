@@ -37,13 +37,16 @@ ScanRoot ScanRootOf(const QString& folderPath);
 // target's size; a copy reads through the link). Links to folders are not followed, so a
 // link that points back up the tree cannot make the scan loop, and no folder is scanned
 // twice. Devices, pipes, sockets and dangling links are skipped: reading a pipe would wait
-// forever, and a device is no file to copy. Hidden entries are included.
+// forever, and a device is no file to copy. Hidden entries are included. Every entry that is
+// not copied (those, links to folders, folders that cannot be listed with all they hold,
+// paths too long for the system) is recorded with its reason (JobList::AddLeftOut).
 class FolderScan {
   public:
     FolderScan(JobList& jobs, FolderScanHost& host, ScanRoot root);
 
     // Total size in bytes of the files below path. A folder that vanished or cannot be
-    // listed contributes 0 and no rows; the scan goes on with the next entry.
+    // listed contributes 0 and no rows, and is recorded as left out; the scan goes on with
+    // the next entry.
     qint64 SizeOf(const QString& path);
 
   private:

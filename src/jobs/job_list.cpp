@@ -64,6 +64,14 @@ QStringList JobList::TakeScannedFolders() {
     return std::exchange(scannedFolders_, QStringList());
 }
 
+void JobList::AddLeftOut(const QString& line) {
+    leftOut_.append(line);
+}
+
+QStringList JobList::TakeLeftOut() {
+    return std::exchange(leftOut_, QStringList());
+}
+
 void JobList::UpdateJobCount() {
     if (countUpdatesSuspended) return;
     emit countTextChanged(CountText());
@@ -119,6 +127,7 @@ void JobList::ClearList() {
     ticked_ = 0;
     endResetModel();
     scannedFolders_.clear();
+    leftOut_.clear();
     store_.ClearPendingJobs();
     store_.SavePendingJobs();
     UpdateJobCount();

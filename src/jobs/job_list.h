@@ -40,6 +40,12 @@ class JobList : public QAbstractListModel {
     void AddScannedFolder(const QString& subFolder);
     // The folders recorded since the last call; ClearList forgets them.
     QStringList TakeScannedFolders();
+    // An entry of a scanned tree that is not copied (a folder that cannot be listed, a path
+    // too long for the system, a pipe, socket or device, a link to no file or to a folder),
+    // as its report line says it. The next copy run reports the lines and counts the run
+    // as not all copied; ClearList forgets them.
+    void AddLeftOut(const QString& line);
+    QStringList TakeLeftOut();
     void UpdateJobCount();
     // "N файлов, M выбрано" as the list's tooltip shows it.
     QString CountText() const;
@@ -131,6 +137,7 @@ class JobList : public QAbstractListModel {
     QHash<RowRef, qint64> positionOf_;
     QMultiHash<QString, RowRef> refsByText_;  // the rows holding each text
     QStringList scannedFolders_;
+    QStringList leftOut_;
 };
 
 // The Russian word for "file" after a count: "файл", "файла" or "файлов".

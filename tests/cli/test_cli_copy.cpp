@@ -11,12 +11,18 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 class TestCliCopy : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
     void copies_data();
     void copies();
+    void treeEntriesLeftOut_data();
+    void treeEntriesLeftOut();
+    void linkPlantedBelowTheTarget_data();
+    void linkPlantedBelowTheTarget();
     void existingTarget_data();
     void existingTarget();
     void unusableCommandLine_data();
@@ -413,4 +419,83 @@ void TestCliCopy::twoProgramsOnOneTarget() {
 }
 
 QTEST_GUILESS_MAIN(TestCliCopy)
+void TestCliCopy::treeEntriesLeftOut_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a pipe") << "pipe"
+                            << "Не обычный файл (канал, сокет или устройство), пропущен: "
+                               "{src}/d/entry";
+    QTest::newRow("a dangling link")
+        << "dangling link"
+        << "Ссылка не ведёт к обычному файлу, пропущена: {src}/d/entry";
+    QTest::newRow("a link to a folder")
+        << "link to a folder"
+        << "Ссылка на папку не копируется, пропущена: {src}/d/entry";
+    QTest::newRow("a name longer than a path") << "long name"
+                                               << "Слишком длинный путь, не добавлен в список: ";
+}
+
+// An entry that is not copied has its line, and the run is not all copied: exit status 2,
+// with a line at its end. The files beside it are copied.
+void TestCliCopy::treeEntriesLeftOut() {
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    CliFixture f;
+    WriteTestFile(f.src + "/d/kept.bin", ContentOf(1));
+    const QString entry = f.src + "/d/entry";
+    QStringList args{"-r", "{src}/d", "{out}"};
+    if (kind == "pipe") {
+        QVERIFY(::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0);
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(f.src + "/missing", entry));
+    } else if (kind == "link to a folder") {
+        QVERIFY(QFile::link(f.env.makeFolder("elsewhere"), entry));
+    } else {
+        args.insert(1, "{src}/" + QString(5000, QChar('x')));
+    }
+
+    const ProgramRun run = f.Run(args);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(f.Expand(line)), qPrintable(err));
+    if (kind != "long name")
+        QVERIFY2(err.contains("] Не всё скопировано: пропущено при просмотре папок 1, см. отчёт!"),
+                 qPrintable(err));
+    QCOMPARE(FilesBelow(f.out), QStringList{"d/kept.bin"});
+    QCOMPARE(ReadTestFile(f.out + "/d/kept.bin"), ContentOf(1));
+}
+
+void TestCliCopy::linkPlantedBelowTheTarget_data() {
+    QTest::addColumn<QString>("link");  // below the target folder
+    QTest::newRow("the tree's own folder") << "D";
+    QTest::newRow("one level deeper") << "D/sub";
+}
+
+// The attack of a link planted in the target folder: the files below it are refused,
+// nothing outside the target changes, and the link stays.
+void TestCliCopy::linkPlantedBelowTheTarget() {
+    QFETCH(QString, link);
+    CliFixture f;
+    WriteTestFile(f.src + "/D/notes.txt", "NEW");
+    WriteTestFile(f.src + "/D/sub/notes.txt", "NEW");
+    const QString victim = f.env.makeFolder("victim");
+    WriteTestFile(victim + "/notes.txt", "victim's file");
+    QVERIFY(QDir().mkpath(QFileInfo(f.out + "/" + link).absolutePath()));
+    QVERIFY(QFile::link(victim, f.out + "/" + link));
+
+    const ProgramRun run = f.Run({"-r", "--no-queue", "--exists=rewrite", "{src}/D", "{out}"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(ReadTestFile(victim + "/notes.txt"), QByteArray("victim's file"));
+    QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"notes.txt"});
+    QCOMPARE(QFileInfo(f.out + "/" + link).symLinkTarget(), victim);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains("Не могу записать в " + f.out + "/" + link +
+                          ": там ссылка или не папка, пропускаем!"),
+             qPrintable(err));
+    if (link == "D/sub") QCOMPARE(ReadTestFile(f.out + "/D/notes.txt"), QByteArray("NEW"));
+}
+
 #include "test_cli_copy.moc"

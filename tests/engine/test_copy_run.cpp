@@ -183,6 +183,8 @@ class TestCopyRun : public QObject {
     void folderSwappedForALinkDuringTheRun_data();
     void folderSwappedForALinkDuringTheRun();
     void treeNamesAreShownAsTheUserKnowsThem();
+    void leftOutEntriesAreReported_data();
+    void leftOutEntriesAreReported();
     void foldersKeepTheirModesAndTimes_data();
     void foldersKeepTheirModesAndTimes();
 };
@@ -861,6 +863,38 @@ void TestCopyRun::treeNamesAreShownAsTheUserKnowsThem() {
     QVERIFY(SameBytes(a, existing));
     for (const QString& line : rig.host.statusLines)
         QVERIFY2(!line.contains("/proc/"), qPrintable(line));
+}
+
+void TestCopyRun::leftOutEntriesAreReported_data() {
+    QTest::addColumn<bool>("withFile");
+    QTest::newRow("beside a file that is copied") << true;
+    QTest::newRow("alone in the tree") << false;
+}
+
+// What the scan of a folder-mode run leaves out is in that run's report, after the report
+// was emptied for it, and the run ends saying that not everything was copied.
+void TestCopyRun::leftOutEntriesAreReported() {
+    QFETCH(bool, withFile);
+    RunRig rig;
+    const QString root = rig.env.makeFolder("src/Tree");
+    MakeFifo(root + "/pipe");
+    if (withFile) WriteTestFile(root + "/a.txt", "abc");
+    rig.log.ReportText() = "earlier run\r\n";
+    rig.host.folderMode = true;
+    rig.host.scanRoot = root;
+
+    rig.run.Run();
+
+    const QString line =
+        "Не обычный файл (канал, сокет или устройство), пропущен: " + root + "/pipe";
+    const QString end = "Не всё скопировано: пропущено при просмотре папок 1, см. отчёт!";
+    QVERIFY(rig.log.ReportText().contains(line));
+    QVERIFY(rig.log.ReportText().contains(end));
+    QCOMPARE(rig.host.caption, end);
+    QCOMPARE(rig.run.leftOut(), 1);
+    QCOMPARE(rig.host.statusLines.count("Файл скопирован!"), withFile ? 1 : 0);
+    QCOMPARE(rig.log.ReportText().contains("earlier run"), !withFile);
+    QVERIFY(rig.jobs.TakeLeftOut().isEmpty());  // reported once
 }
 
 void TestCopyRun::foldersKeepTheirModesAndTimes_data() {

@@ -1,6 +1,7 @@
 #include "jobs/folder_scan.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "non_regular_files.h"
 #include "platform/file_api.h"
 #include "platform/file_names.h"
 #include "test_env.h"
@@ -78,6 +79,8 @@ class TestFolderScan : public QObject {
     void unreadableFolder();
     void vanishedFolder();
     void linksAndSpecialFiles();
+    void leftOutEntries_data();
+    void leftOutEntries();
     void nonUtf8Names_data();
     void nonUtf8Names();
 };
@@ -260,6 +263,9 @@ void TestFolderScan::unreadableFolder() {
     QFile::setPermissions(root + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(size, qint64(3));
     QCOMPARE(scan.SortedRows(), QStringList{Row(root + "/open/a.txt", "Root/open/")});
+    // Everything in it is left out, and said so.
+    QCOMPARE(scan.jobs.TakeLeftOut(),
+             QStringList{"Не могу прочитать папку " + root + "/locked, всё в ней пропущено!"});
 }
 
 void TestFolderScan::vanishedFolder() {
@@ -293,6 +299,84 @@ void TestFolderScan::linksAndSpecialFiles() {
     QCOMPARE(scan.Run(root), qint64(10));
     QCOMPARE(scan.SortedRows(),
              (QStringList{Row(root + "/file", "Root/"), Row(root + "/file link", "Root/")}));
+    QStringList leftOut = scan.jobs.TakeLeftOut();
+    QStringList expected{
+        "Ссылка на папку не копируется, пропущена: " + root + "/folder link",
+        "Ссылка на папку не копируется, пропущена: " + root + "/loop",
+        "Ссылка не ведёт к обычному файлу, пропущена: " + root + "/dangling",
+        "Не обычный файл (канал, сокет или устройство), пропущен: " + root + "/pipe"};
+    leftOut.sort();
+    expected.sort();
+    QCOMPARE(leftOut, expected);
+}
+
+void TestFolderScan::leftOutEntries_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("line");  // before the entry's path
+    const QString special = "Не обычный файл (канал, сокет или устройство), пропущен: ";
+    const QString link = "Ссылка не ведёт к обычному файлу, пропущена: ";
+    QTest::newRow("pipe") << "pipe" << special;
+    QTest::newRow("socket") << "socket" << special;
+    QTest::newRow("device") << "device" << special;
+    QTest::newRow("link to a pipe") << "link to a pipe" << link;
+    QTest::newRow("dangling link") << "dangling link" << link;
+    QTest::newRow("link to a folder") << "link to a folder"
+                                      << "Ссылка на папку не копируется, пропущена: ";
+    QTest::newRow("folder too deep for a path") << "deep folder"
+                                                << "Слишком длинный путь, пропущено: ";
+}
+
+// Every entry that is not copied is named with its reason, once; the files beside it are
+// scanned as ever, and a folder that holds nothing else is still made by the copy.
+void TestFolderScan::leftOutEntries() {
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    Scan scan;
+    const QString root = scan.env.makeFolder("Root");
+    WriteTestFile(root + "/kept.txt", "abc");
+    QString entry = root + "/sub/entry";
+    QVERIFY(QDir().mkpath(root + "/sub"));
+    const QMap<QString, SpecialKind> specials{{"pipe", SpecialKind::Pipe},
+                                              {"socket", SpecialKind::Socket},
+                                              {"device", SpecialKind::Device},
+                                              {"link to a pipe", SpecialKind::LinkToPipe}};
+    if (specials.contains(kind)) {
+        const QString refused = MakeSpecialFile(specials[kind], entry);
+        if (!refused.isEmpty()) QSKIP(qPrintable(refused));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(root + "/missing", entry));
+    } else if (kind == "link to a folder") {
+        QVERIFY(QFile::link(scan.env.makeFolder("Outside"), entry));
+    } else {
+        // Levels of 200 characters down to past the system's path limit: the scan stops at
+        // the first level whose path is too long, and says where.
+        const QString level(200, QChar('d'));
+        QString path = root + "/sub";
+        int levels = 0;
+        while (platform::EncodeFileName(path + "/" + level).size() < 4096) {
+            path += "/" + level;
+            ++levels;
+        }
+        entry = path + "/" + level;
+        ShellIn(root + "/sub", QString("set -e; for i in $(seq %1); do mkdir %2; cd -P %2; done; "
+                                       "echo lost > file.txt")
+                                   .arg(levels + 1)
+                                   .arg(level));
+    }
+    scan.Run(root);
+    // Qt cannot remove a tree deeper than a path.
+    if (kind == "deep folder") ShellIn(root, "rm -rf sub");
+    QStringList expected{line + entry};
+    if (kind == "link to a pipe")
+        expected << line.replace("Ссылка не ведёт к обычному файлу, пропущена: ",
+                                 "Не обычный файл (канал, сокет или устройство), пропущен: ") +
+                        entry + "-pipe";
+    QStringList leftOut = scan.jobs.TakeLeftOut();
+    leftOut.sort();
+    expected.sort();
+    QCOMPARE(leftOut, expected);
+    QCOMPARE(scan.SortedRows(), QStringList{Row(root + "/kept.txt", "Root/")});
+    if (kind != "deep folder") QCOMPARE(scan.jobs.TakeScannedFolders(), QStringList{"Root/sub/"});
 }
 
 void TestFolderScan::nonUtf8Names_data() {
