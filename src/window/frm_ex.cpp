@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kWidth = 438;
 constexpr int kMargin = 8;
-constexpr int kButtonWidth = 136;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 7;
 constexpr int kButtonsTop = 104;
@@ -108,14 +107,17 @@ QString SizeLine(const QLabel& label, const QString& path, double size) {
     return broken.isEmpty() ? elided : broken;
 }
 
-QLabel* TwoLineLabel(QWidget* parent, const char* name, int top) {
+QLabel* TwoLineLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);  // a file name is never markup
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(kMargin, top, kWidth - 2 * kMargin, 2 * label->fontMetrics().lineSpacing());
     return label;
+}
+
+void PlaceLabel(QLabel* label, int top, int width) {
+    label->setGeometry(kMargin, top, width - 2 * kMargin, 2 * label->fontMetrics().lineSpacing());
 }
 
 }  // namespace
@@ -141,36 +143,48 @@ void FrmEx::BuildControls() {
     QFont bold = Label1_->font();
     bold.setBold(true);
     Label1_->setFont(bold);
-    Label1_->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, 20);
-    Label2_ = TwoLineLabel(this, "Label2", 34);
-    Label3_ = TwoLineLabel(this, "Label3", 68);
+    Label2_ = TwoLineLabel(this, "Label2");
+    Label3_ = TwoLineLabel(this, "Label3");
 
     for (const AnswerButton& answer : kAnswerButtons) {
-        QPushButton* button = MakeButton(answer.name, answer.caption, answer.column, answer.line);
+        QPushButton* button = MakeButton(answer.name, answer.caption);
         connect(button, &QPushButton::clicked, this,
                 [this, &answer] { Answer(answer.targetAction, answer.forAll); });
     }
     // The focus starts on the answer that changes nothing: a key pressed by mistake skips
     // the file instead of overwriting it.
     findChild<QPushButton*>("Command3")->setFocus();
-
-    setFixedSize(kWidth, kButtonsTop + 2 * kButtonHeight + kButtonGap + kMargin + 4);
 }
 
-QPushButton* FrmEx::MakeButton(const char* name, const char* caption, int column, int line) {
+// The window is as wide as its design, or as its title where the title needs more; the
+// lines and the buttons share the width.
+void FrmEx::PlaceControls(int width) {
+    Label1_->setGeometry(kMargin, kMargin, width - 2 * kMargin, 20);
+    PlaceLabel(Label2_, 34, width);
+    PlaceLabel(Label3_, 68, width);
+    const int buttonWidth = (width - 2 * kMargin - 2 * kButtonGap) / 3;
+    for (const AnswerButton& answer : kAnswerButtons) {
+        const int left = kMargin + answer.column * (buttonWidth + kButtonGap);
+        const int top = kButtonsTop + answer.line * (kButtonHeight + kButtonGap);
+        // The last column takes what the division left, so that it ends with the lines.
+        const int right = answer.column == 2 ? width - kMargin : left + buttonWidth;
+        findChild<QPushButton*>(answer.name)->setGeometry(left, top, right - left, kButtonHeight);
+    }
+    setFixedSize(width, kButtonsTop + 2 * kButtonHeight + kButtonGap + kMargin + 4);
+}
+
+QPushButton* FrmEx::MakeButton(const char* name, const char* caption) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
     // No default button: Enter presses the button that has the focus, and only that one.
     button->setAutoDefault(false);
     button->setDefault(false);
-    const int left = kMargin + column * (kButtonWidth + kButtonGap);
-    const int top = kButtonsTop + line * (kButtonHeight + kButtonGap);
-    button->setGeometry(left, top, kButtonWidth, kButtonHeight);
     return button;
 }
 
 void FrmEx::Load() {
     ApplyLanguage(kExistingTargetTarget, this);
+    PlaceControls(qMax(kWidth, TitleBarWidth()));
     MeasureForResume(state_);
     Label2_->setText(SizeLine(*Label2_, state_.dialogSource, state_.dialogSourceSize));
     Label3_->setText(SizeLine(*Label3_, state_.dialogPartial, state_.partialSize));

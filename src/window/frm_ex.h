@@ -27,7 +27,8 @@ class FrmEx : public FixedToolDialog {
 
   private:
     void BuildControls();
-    QPushButton* MakeButton(const char* name, const char* caption, int column, int line);
+    QPushButton* MakeButton(const char* name, const char* caption);
+    void PlaceControls(int width);
     void Load();
     // targetAction, and first defaultActionAll for an "all" answer (forAll not 0).
     void Answer(qint32 action, qint16 forAll);

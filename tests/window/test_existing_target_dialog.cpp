@@ -70,6 +70,11 @@ void TestExistingTargetDialog::window() {
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    // Wide enough for the window manager to show the title whole; the lines and the
+    // buttons share the width.
+    QVERIFY2(dialog.width() >= dialog.TitleBarWidth(), qPrintable(QString::number(dialog.width())));
+    QCOMPARE(dialog.findChild<QPushButton*>("Command3")->geometry().right(),
+             dialog.findChild<QLabel*>("Label2")->geometry().right());
 
     auto* heading = dialog.findChild<QLabel*>("Label1");
     QCOMPARE(heading->text(), QString("Обнаружено совпадение файлов"));

@@ -90,6 +90,8 @@ void TestSpeedLimitDialog::windowLooks() {
     dialog.show();
     QCOMPARE(dialog.objectName(), QString("frmLim"));
     QCOMPARE(dialog.windowTitle(), QString("Установить лимит скорости"));
+    // Wide enough for the window manager to show the title whole, still of a fixed size.
+    QVERIFY2(dialog.width() >= dialog.TitleBarWidth(), qPrintable(QString::number(dialog.width())));
     const Qt::WindowFlags flags = dialog.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

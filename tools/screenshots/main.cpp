@@ -27,10 +27,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -248,13 +250,26 @@ const Shot kShots[] = {
     {"game_over", GameOver},
 };
 
-// Shows the window until it is drawn, then saves what it shows.
+// The window as the screen shows it: with the title bar and frame of the window manager
+// where one runs (so that a title cut short can be seen), else the window alone.
+QPixmap Picture(QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame == window.geometry() || !window.screen()) return window.grab();
+    return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+}
+
+// Shows the window until it is drawn and framed, then saves what it shows.
 bool SaveShot(QWidget& window, const QString& path) {
     window.show();
     for (int i = 0; i < 20 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-    const bool saved = window.grab().save(path, "PNG");
+    // The window manager frames the window after it is exposed, and draws it then.
+    for (int i = 0; i < 40 && window.frameGeometry() == window.geometry(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer drawn;
+    drawn.start();
+    while (drawn.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const bool saved = Picture(window).save(path, "PNG");
     window.hide();
     return saved;
 }
