@@ -2,7 +2,7 @@
 // each size it is drawn for, into FOLDER/hicolor/<size>x<size>/apps/ferrymax.png (the
 // layout of the icon theme), at build time. Runs on the offscreen platform.
 
-#include "window/images.h"
+#include "look/images.h"
 
 #include <QDir>
 #include <QGuiApplication>

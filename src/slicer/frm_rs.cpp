@@ -1,5 +1,6 @@
 #include "frm_rs.h"
 
+#include "look/images.h"
 #include "number_text.h"
 #include "platform/file_api.h"
 #include "range_copy.h"
@@ -54,6 +55,7 @@ QString PartText(std::int64_t first, std::int64_t size) {
 FrmRs::FrmRs(const QString& commandLine, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmRs"));
     setWindowTitle(QStringLiteral("Copy Part of file"));
+    setWindowIcon(FerrymaxIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     BuildControls();

@@ -10,6 +10,11 @@ int main(int argc, char** argv) {
     const QString commandLine = slicer::JoinArguments(argc, argv);
     QApplication app(argc, argv);
     VisibleFocusStyle::Install();
+    // The slicer is a part of Ferrymax started from its menu: its window belongs to the
+    // program's desktop entry (the Wayland app id, and the X11 window class that the
+    // entry's StartupWMClass names), so that launchers and task bars show it as Ferrymax.
+    QCoreApplication::setApplicationName(QStringLiteral("ferrymax"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(FM_DESKTOP_APP_ID));
     FrmRs window(commandLine);
     window.show();
     return app.exec();

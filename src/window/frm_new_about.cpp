@@ -1,7 +1,7 @@
 #include "frm_new_about.h"
 
 #include "app/path_helpers.h"
-#include "window/images.h"
+#include "look/images.h"
 #include "window/language_ru.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "frm_spl.h"
 
-#include "window/images.h"
+#include "look/images.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -66,8 +66,9 @@ void TestCommandLine::joinArguments() {
 void TestCommandLine::realProgramTakesWholePath() {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xvfb.isEmpty() || xdotool.isEmpty())
-        QSKIP("Xvfb and xdotool are needed to drive the real window");
+    const QString xprop = QStandardPaths::findExecutable("xprop");
+    if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty())
+        QSKIP("Xvfb, xdotool and xprop are needed to drive and read the real window");
     const QString program = qEnvironmentVariable("FM_BIN_DIR") + "/slicer";
     QVERIFY2(QFile::exists(program), qPrintable(program));
 
@@ -107,6 +108,18 @@ void TestCommandLine::realProgramTakesWholePath() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(source + ".block1"), 20000);
     QCOMPARE(ReadTestFile(source + ".block1"), QByteArray("M"));
     QCOMPARE(slicerProcess.state(), QProcess::Running);
+
+    // The window belongs to the program's desktop entry (StartupWMClass=ferrymax), so that
+    // launchers show it as Ferrymax, with the program's icon.
+    QProcess properties;
+    ProcessGuard propertiesGuard{properties};
+    properties.setProcessEnvironment(environment);
+    properties.start(xprop, {"-name", "Copy Part of file", "WM_CLASS", "_NET_WM_ICON"});
+    QVERIFY(properties.waitForFinished(20000));
+    const QString shown = QString::fromUtf8(properties.readAllStandardOutput());
+    QVERIFY2(shown.contains("WM_CLASS(STRING) = \"slicer\", \"ferrymax\""),
+             qPrintable(shown.left(300)));
+    QVERIFY2(shown.contains("Icon (48 x 48)"), qPrintable(shown.left(300)));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

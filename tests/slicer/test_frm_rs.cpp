@@ -1,6 +1,7 @@
 // The part copier's window: its controls, the path box, the range boxes with their hex
 // entry and size label, and the part list commands.
 
+#include "look/images.h"
 #include "slicer/frm_rs.h"
 #include "slicer_window_driver.h"
 
@@ -33,6 +34,8 @@ void TestFrmRs::windowAndCaptions() {
     window.show();
     QCOMPARE(window.objectName(), QString("frmRs"));
     QCOMPARE(window.windowTitle(), QString("Copy Part of file"));
+    // The program's own icon, not the window system's generic one.
+    QCOMPARE(window.windowIcon().pixmap(32).toImage(), FerrymaxIcon().pixmap(32).toImage());
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));

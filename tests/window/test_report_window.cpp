@@ -1,6 +1,6 @@
+#include "look/images.h"
 #include "test_env.h"
 #include "window/frm_rep.h"
-#include "window/images.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

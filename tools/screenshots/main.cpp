@@ -10,6 +10,7 @@
 #include "engine/speed_records.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
+#include "look/images.h"
 #include "look/visible_focus_style.h"
 #include "window/football_field.h"
 #include "window/frm_bc.h"
@@ -19,7 +20,6 @@
 #include "window/frm_rep.h"
 #include "window/frm_spl.h"
 #include "window/frm_top5.h"
-#include "window/images.h"
 #ifdef FM_HAVE_SLICER
 #include "slicer/frm_rs.h"
 #endif
