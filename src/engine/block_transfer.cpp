@@ -96,14 +96,24 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
     if (count <= 0 || size <= 0) return outcome;
     const qint64 start = qint64(position) - 1;
     window_.resize(count * size);
+    const PartRead window = ReadPart(start, 0, count, size);
+    // The whole blocks the read delivered stand (a disk reports the bytes before a bad
+    // sector).
+    qint64 delivered = window.error > platform::kErrNone ? window.done / size : count;
     qint64 stopAt = count;
-    int readError = platform::kErrNone;
-    const bool allRead = ReadBlocks(start, count, size, outcome, &stopAt, &readError);
+    int readError = window.error;
+    // A source that is gone stops the copy of this file after what it delivered.
+    if (window.gone)
+        stopAt = delivered;
+    else if (delivered < count && options_.DEE &&
+             ReadBlocksUpToFailure(start, delivered, count, size, &stopAt, &readError))
+        delivered = count;
     // The blocks before an unreadable one are written even when the copy stops there, as
     // they would be one by one.
     if (stopAt > 0 && !WriteBlocks(start, stopAt, size)) return outcome;
     outcome.blocksMoved = stopAt;
-    if (allRead) {
+    if (stopAt == count && !SourceGone()) {
+        if (delivered < count) outcome.failedFrom = start + delivered * size;
         state_.lastError = platform::kErrNone;
         return outcome;
     }
@@ -118,24 +128,20 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
     return outcome;
 }
 
-bool BlockTransfer::ReadBlocks(qint64 start, qint64 count, qint32 size, WindowOutcome& outcome,
-                               qint64* stopAt, int* readError) {
-    const PartRead window = ReadPart(start, 0, count, size);
-    if (window.error <= platform::kErrNone) return true;
-    if (window.gone) return StopBefore(window.done / size, window.error, stopAt, readError);
+bool BlockTransfer::SkipWindow(double position, qint64 count, qint32 size) {
+    if (count <= 0 || size <= 0) return true;
+    window_.fill('\0', count * size);
+    return WriteBlocks(qint64(position) - 1, count, size);
+}
+
+bool BlockTransfer::ReadBlocksUpToFailure(qint64 start, qint64 first, qint64 count, qint32 size,
+                                          qint64* stopAt, int* readError) {
     // A window of one block has just failed the read of its own.
-    if (count == 1) return TakeUnreadableBlock(start, window.error, outcome, stopAt, readError, 0);
-    // A failing read on damaged media costs the device's retries and wears it further: after
-    // the window failed, each block it did not deliver is read once on its own, so that an
-    // unreadable block costs one failed read of its own and nothing more. The whole blocks
-    // the window's read delivered (a disk reports the bytes before a bad sector) stand.
-    for (qint64 block = window.done / size; block < count; ++block) {
+    if (count == 1) return StopBefore(0, *readError, stopAt, readError);
+    for (qint64 block = first; block < count; ++block) {
         const PartRead part = ReadPart(start, block, block + 1, size);
-        if (part.gone) return StopBefore(block, part.error, stopAt, readError);
-        if (part.error > platform::kErrNone &&
-            !TakeUnreadableBlock(start + block * size, part.error, outcome, stopAt, readError,
-                                 block))
-            return false;
+        if (part.error > platform::kErrNone)
+            return StopBefore(block, part.error, stopAt, readError);
     }
     return true;
 }
@@ -217,14 +223,6 @@ bool BlockTransfer::StopBefore(qint64 block, int error, qint64* stopAt, int* rea
     *stopAt = block;
     *readError = error;
     return false;
-}
-
-bool BlockTransfer::TakeUnreadableBlock(qint64 offset, int error, WindowOutcome& outcome,
-                                        qint64* stopAt, int* readError, qint64 block) {
-    // What the read delivered, then zeros; or the copy stops before it.
-    if (options_.DEE) return StopBefore(block, error, stopAt, readError);
-    outcome.zeroFilled.append(offset);
-    return true;
 }
 
 bool BlockTransfer::WriteBlocks(qint64 start, qint64 count, qint32 size) {
@@ -390,22 +388,25 @@ int BlockTransfer::CloseBoth() {
 }
 
 int BlockTransfer::ClosePartial() {
-    int error = platform::kErrNone;
-    if (state_.targetHandle.isOpen()) {
-        if (const auto ended = flusher_.Wait(); ended && !TakeFlushOutcome(*ended))
-            error = ended->error;
-        const int flushError = platform::Flush(state_.targetHandle);
-        if (error == platform::kErrNone && flushError != platform::kErrNone) {
-            CutBackToDurable();
-            error = flushError;
-        }
-        // What the copy wrote, up to its write position, is on the device now; older data
-        // beyond it is not the copy's.
-        if (error == platform::kErrNone)
-            durableEnd_ = std::max<qint64>(
-                durableEnd_, std::min<qint64>(platform::SizeOfHandle(state_.targetHandle),
-                                              state_.targetHandle.position));
-    }
+    const int error = state_.targetHandle.isOpen() ? FlushAll() : platform::kErrNone;
     CloseHandleOf(state_.targetHandle);
+    return error;
+}
+
+int BlockTransfer::FlushAll() {
+    int error = platform::kErrNone;
+    if (const auto ended = flusher_.Wait(); ended && !TakeFlushOutcome(*ended))
+        error = ended->error;
+    const int flushError = platform::Flush(state_.targetHandle);
+    if (error == platform::kErrNone && flushError != platform::kErrNone) {
+        CutBackToDurable();
+        error = flushError;
+    }
+    // What the copy wrote, up to its write position, is on the device now; older data
+    // beyond it is not the copy's.
+    if (error == platform::kErrNone)
+        durableEnd_ = std::max<qint64>(durableEnd_,
+                                       std::min<qint64>(platform::SizeOfHandle(state_.targetHandle),
+                                                        state_.targetHandle.position));
     return error;
 }

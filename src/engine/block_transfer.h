@@ -36,11 +36,12 @@ void MeasureForResume(CopyState& state);
 enum OpenPartialMode : int { kOpenOrCreate = 0, kReopenForWrite = 1 };
 
 // What a window of blocks did: how many of its blocks reached the partial file before a
-// stop (zero-filled ones included), and the 0-based offsets of the blocks that could not
-// be read and were written as zeros.
+// stop (those it could not read included), and where its read failed: from there to the
+// window's end the partial file holds zeros, as the window could not be read (-1: it read
+// whole). The copy comes back to that place later, sector by sector.
 struct WindowOutcome {
     qint64 blocksMoved = 0;
-    QList<qint64> zeroFilled;
+    qint64 failedFrom = -1;
 };
 
 // Moves blocks from the source to the partial file at the same offsets and opens, makes
@@ -69,11 +70,17 @@ class BlockTransfer {
     // failed write stops it. False when the block could not be read.
     bool TransferBlock(double position, qint32 count);
     // Copies count blocks of size bytes that start at the 1-based byte position, with one
-    // read and one write while the source reads well. Where a read fails, each block of the
-    // window is read again on its own, once, so that exactly the blocks that cannot be read
-    // are written as zeros or, with "don't ignore errors", the copy stops before the first
-    // of them, as TransferBlock stops; a failed write is found block by block too.
+    // read and one write. Where the read fails, the window is written as far as it read
+    // and zeros after that, and the outcome says where: a failing read on damaged media
+    // costs the device's retries, so nothing there is read again now. With "don't ignore
+    // errors" each block of a failed window is read again on its own, and the copy stops
+    // before the first that fails, as TransferBlock stops. A failed write is found block by
+    // block.
     WindowOutcome TransferWindow(double position, qint64 count, qint32 size);
+    // Writes count blocks of zeros at the 1-based position without reading the source:
+    // a place the copy skips for now, so that the partial file grows only by its writes.
+    // False when the write failed (the copy has stopped).
+    bool SkipWindow(double position, qint64 count, qint32 size);
 
     // The source the copy reads, as it was when its size was taken: a source that becomes
     // unreachable (its share lost its server) is opened again by this name once it answers
@@ -124,6 +131,9 @@ class BlockTransfer {
     int CloseBoth();
     // The same for the partial file alone: the source stays open.
     int ClosePartial();
+    // Puts everything written so far on the device (the flush in flight first) and keeps
+    // the file open; 0, or the error number of the first flush that failed.
+    int FlushAll();
     // How far the data the copy wrote into the partial file since it was opened is known
     // to be on the device: the end the last flush that succeeded covered.
     qint64 DurableEnd() const { return durableEnd_; }
@@ -137,10 +147,10 @@ class BlockTransfer {
     // OpenPartial's open, giving its error number (kErrAlreadyExists when it found the
     // file it was to create).
     int OpenPartialWithError(const QString& path, int mode);
-    // Reads the count blocks of the window at start into its buffer; false when "don't
-    // ignore errors" stops at an unreadable block (*stopAt, its error in *readError).
-    bool ReadBlocks(qint64 start, qint64 count, qint32 size, WindowOutcome& outcome, qint64* stopAt,
-                    int* readError);
+    // After the window at start failed to read: reads each block it did not deliver on its
+    // own, up to the first that fails (*stopAt, its error in *readError); false then.
+    bool ReadBlocksUpToFailure(qint64 start, qint64 first, qint64 count, qint32 size,
+                               qint64* stopAt, int* readError);
     // One read of blocks [first, end) of the window: its error and the bytes it delivered.
     struct PartRead {
         int error = 0;
@@ -157,10 +167,6 @@ class BlockTransfer {
     int ReadSource(qint64 offset, char* buffer, qint32 count, qint32* done, bool* gone);
     // The window's read stops before the block: false.
     static bool StopBefore(qint64 block, int error, qint64* stopAt, int* readError);
-    // A block of the window that cannot be read: recorded as zero-filled, or, with "don't
-    // ignore errors", the stop (false).
-    bool TakeUnreadableBlock(qint64 offset, int error, WindowOutcome& outcome, qint64* stopAt,
-                             int* readError, qint64 block);
     // Writes the window's first count blocks; false, the copy stopped, when one fails.
     bool WriteBlocks(qint64 start, qint64 count, qint32 size);
     // Makes a flush that ended count: false when it failed.

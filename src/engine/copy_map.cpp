@@ -1,6 +1,9 @@
 #include "engine/copy_map.h"
 
+#include "engine/file_pass.h"
 #include "platform/file_api.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -47,6 +50,7 @@ void CopyMap::Start(const QString& source, const QString& target, const QString&
     mapPath_ = MapPathOf(dataPath);
     movedTo_.clear();
     confirmed_ = 0;
+    skipped_.clear();
     retrying_ = false;
     saved_.reset();
     owned_.clear();
@@ -75,8 +79,14 @@ void CopyMap::TakeFound(const RescueMap& found, const QString& foundPath) {
     owned_ << mapPath_;
 }
 
-void CopyMap::RecordZeroFilled(const QList<qint64>& offsets, qint32 size) {
-    for (const qint64 offset : offsets) map_.MarkBad(offset, size);
+void CopyMap::RecordFailedRead(qint64 position, qint64 size) {
+    constexpr qint64 kSector = 512;
+    const bool oneSector = position / kSector == (position + size - 1) / kSector;
+    map_.Mark(position, size, oneSector ? Status::Bad : Status::NonTrimmed);
+}
+
+void CopyMap::RecordSkipped(qint64 position, qint64 size) {
+    AppendJoined(skipped_, position, size, Status::NonTried);
 }
 
 void CopyMap::RecordFailed(const QList<Area>& areas) {
@@ -87,6 +97,15 @@ void CopyMap::ConfirmUpTo(qint64 end) {
     if (end <= confirmed_) return;
     MarkUntried(confirmed_, end, Status::Copied);
     confirmed_ = end;
+    // The skipped areas below end stay not tried; they are left to the later passes.
+    while (!skipped_.isEmpty() && skipped_.first().position < end) {
+        const Area area = skipped_.takeFirst();
+        map_.Mark(area.position, area.size, Status::NonTried);
+        if (area.end() > end) {
+            skipped_.prepend({end, area.end() - end, Status::NonTried});
+            break;
+        }
+    }
 }
 
 void CopyMap::MarkUntried(qint64 start, qint64 end, Status status) {
@@ -154,5 +173,9 @@ void CopyMap::RemoveIfOurs(const QString& path) {
 }
 
 QStringList CopyMap::CommandLine() const {
-    return {"ferrymax", source_, target_};
+    // The command that runs the copy, with its arguments as given; a program started
+    // without them (the window, a test) names the files it copies.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) return arguments;
+    return {arguments.isEmpty() ? QString("ferrymax") : arguments.first(), source_, target_};
 }

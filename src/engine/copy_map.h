@@ -13,11 +13,11 @@
 // partial file (its name + ".map") while the copy runs, beside the target once it is
 // complete. Only a copy with failed blocks, or one that came with a map, has a map file.
 //
-// The map claims a byte copied only once it is on the device: the copy records the blocks
-// it zero-filled as it goes and confirms the others up to the end the device has taken, so
-// a map saved at any moment never claims data a power cut could take. A failed block is
-// recorded before the flush that covers it starts, so a saved map names it whenever the
-// partial file's recorded size covers it.
+// The map claims a byte copied only once it is on the device: the copy records the places
+// it failed to read or skipped as it goes and confirms the others up to the end the device
+// has taken, so a map saved at any moment never claims data a power cut could take. A
+// failed place is recorded before the flush that covers it starts, so a saved map names it
+// whenever the partial file's recorded size covers it.
 //
 // Files at the map names that are not maps (a link, a folder, the user's own "name.map"
 // of another kind) are never replaced nor removed.
@@ -46,11 +46,15 @@ class CopyMap {
     // A second pass over the failed areas of the map found at foundPath.
     void Retry(const RescueMap& found, const QString& foundPath);
 
-    // The blocks of size bytes at these offsets could not be read and hold zeros.
-    void RecordZeroFilled(const QList<qint64>& offsets, qint32 size);
+    // A read of size bytes at position failed, and the data file holds zeros there: the
+    // sector itself is bad when the read was of one sector, else the area is to be trimmed.
+    void RecordFailedRead(qint64 position, qint64 size);
+    // The copy skipped the area for now and wrote zeros there: it stays not tried, also
+    // when a flush behind it has put the data around it on the device.
+    void RecordSkipped(qint64 position, qint64 size);
     // Areas found to differ from the source: they count as failed.
     void RecordFailed(const QList<RescueMap::Area>& areas);
-    // Every byte below end that is not failed is on the device.
+    // Every byte below end that is neither failed nor skipped is on the device.
     void ConfirmUpTo(qint64 end);
 
     RescueMap& map() { return map_; }
@@ -97,6 +101,7 @@ class CopyMap {
     QString mapPath_;
     QString movedTo_;  // where MoveToTarget put the map file
     qint64 confirmed_ = 0;
+    QList<RescueMap::Area> skipped_;  // above confirmed_, in order
     bool retrying_ = false;
     // What the data file's map file holds, when it has one.
     std::optional<RescueMap> saved_;

@@ -22,6 +22,34 @@ constexpr auto kFlushWaitSlice = std::chrono::milliseconds(50);
 
 enum TargetAction : qint32 { kSkip = 0, kRewrite = 1, kResume = 2 };
 
+// Where reads start failing the copy gets out of the bad place quickly, as GNU ddrescue's
+// copying does: it skips ahead, by 64 KiB first and twice as far each time the read after a
+// skip fails again, up to a hundredth of the file (at most 1 GiB); a window that reads well
+// starts the skips afresh. The data beyond the bad place is copied before the copy comes
+// back to it.
+struct SkipAhead {
+    SkipAhead(qint32 blockSize, qint64 fileSize)
+        : first(std::max<qint64>(1, (64 << 10) / blockSize)),
+          largest(std::max(first, std::min<qint64>(fileSize / 100, qint64(1) << 30) / blockSize)),
+          next(first) {}
+
+    // After a window that was read: failed tells whether its read failed, end is the block
+    // after it.
+    void After(bool failed, double end) {
+        if (!failed) {
+            next = first;
+            return;
+        }
+        until = end + double(next);
+        next = std::min(next * 2, largest);
+    }
+
+    const qint64 first;
+    const qint64 largest;
+    qint64 next;
+    double until = -1;  // the first block after the skipped place
+};
+
 // What a known answer (the default action, else the run's "for all" answer) means.
 qint32 TargetActionFor(qint16 defaultAction, qint16 defaultActionAll) {
     const qint16 action = defaultAction != kActionAsk ? defaultAction : defaultActionAll;
@@ -81,7 +109,7 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     StartProgress(job);
     if (!CopyFullBlocks(job)) return;
     if (!CopyLastBlock(job)) return;
-    if (job.resume && !RetryFailedAreas(job)) return;
+    if (!ComeBackToFailures(job)) return;
     FinishFile(job);
 }
 
@@ -331,9 +359,10 @@ void CopyEngine::TakeFoundMap(FileJob& job) {
         return;
     }
     job.foundMap = found.map;
-    const qint64 untried = found.map.FirstUntried();
-    job.secondPass = state_.partialSize == state_.sourceSize && untried == found.map.FileSize();
-    job.resumeBlocks = std::min(job.resumeBlocks, std::floor(double(untried) / job.size));
+    // A file as large as the source is gone over in place, where its map says it is not
+    // copied; a shorter one is continued from its end first. Either way the areas of the map
+    // that were skipped, failed or never tried are read again by the rescue passes.
+    job.secondPass = state_.partialSize == state_.sourceSize;
 }
 
 bool CopyEngine::OpenPartialFile(const FileJob& job) {
@@ -452,19 +481,36 @@ void CopyEngine::StartProgress(const FileJob& job) {
 }
 
 bool CopyEngine::CopyFullBlocks(const FileJob& job) {
+    SkipAhead skip(job.size, qint64(state_.sourceSize));
     for (double i = job.resumeBlocks; i < job.fullBlocks;) {
-        const double last = WindowEnd(job, i);
+        const bool skipping = i < skip.until;
+        const double last =
+            skipping ? std::min(WindowEnd(job, i), skip.until - 1) : WindowEnd(job, i);
         const qint64 count = qint64(last - i) + 1;
+        const double position = double(job.size) * i + 1;
         state_.lastError = 0;
-        const WindowOutcome outcome = io_.TransferWindow(double(job.size) * i + 1, count, job.size);
-        map_.RecordZeroFilled(outcome.zeroFilled, job.size);
+        WindowOutcome outcome;
+        if (skipping) {
+            // Marked not tried before the zeros are written, so that no map saved after them
+            // claims them.
+            map_.RecordSkipped(qint64(position) - 1, count * job.size);
+            io_.SkipWindow(position, count, job.size);
+        } else {
+            outcome = io_.TransferWindow(position, count, job.size);
+        }
+        const bool failed = outcome.failedFrom >= 0;
+        if (failed) {
+            const qint64 end = qint64(position) - 1 + count * job.size;
+            map_.RecordFailedRead(outcome.failedFrom, end - outcome.failedFrom);
+        }
         if (state_.errorBreak) {
             StopAfterError();
             return false;
         }
+        if (!skipping) skip.After(failed, last + 1);
         // A window that ends at a refresh point has its map saved there.
         const bool refresh = std::fmod(last, job.every) == 0;
-        if (!outcome.zeroFilled.isEmpty() && !refresh && !SaveMapNow()) return false;
+        if (failed && !refresh && !SaveMapNow()) return false;
         if (!CountTransfer(double(job.size) * double(count), job.size)) {
             StopByUser();
             return false;
@@ -559,7 +605,7 @@ bool CopyEngine::CopyLastBlock(const FileJob& job) {
     const bool zeroFilled = job.remainder > 0 &&
                             !io_.TransferBlock(position, qint32(job.remainder)) &&
                             !io_.SourceGone();
-    if (zeroFilled) map_.RecordZeroFilled({qint64(position) - 1}, qint32(job.remainder));
+    if (zeroFilled) map_.RecordFailedRead(qint64(position) - 1, qint64(job.remainder));
     if (state_.lastError == platform::kErrDiskFull) {
         host_.ShowStatus("Ошибка записи! Диск переполнен!");
         io_.CloseBoth();
@@ -686,7 +732,10 @@ void CopyEngine::ReportCopied(const FileJob& job) {
     QString status = "Файл скопирован!";
     if (map_.HasFailures()) {
         const RescueMap& map = map_.map();
-        const QString count = QString::number(map.BadBlocks(job.size)) + " (" +
+        // Counted in sectors, as the passes read what failed and ddrescuelog lists it: the
+        // count and the bytes tell the same loss at every block size.
+        constexpr qint64 kSector = 512;
+        const QString count = QString::number(map.BadBlocks(kSector)) + " (" +
                               QString::number(map.BadBytes()) + " байт)";
         host_.ShowStatus("Нечитаемые блоки в " + job.target + ": " + count + ", карта " +
                          CopyMap::MapPathOf(job.target));

@@ -3,7 +3,7 @@
 #include "engine/block_transfer.h"
 #include "engine/copy_host.h"
 #include "engine/copy_map.h"
-#include "engine/second_pass.h"
+#include "engine/rescue_passes.h"
 
 #include <QList>
 #include <QString>
@@ -24,10 +24,14 @@ struct Options;
 // is known, no rename replaces a file the answer was not about, and nothing is opened for
 // writing through a link.
 //
-// Damaged sources: a copy that zero-fills unreadable blocks keeps a rescue map of them
-// (CopyMap), beside the partial file while it runs and beside the target once it is
-// complete. Resuming a complete target that has a map reads again only its failed areas
-// (the second pass). A resume first checks that the partial file is a copy of this source;
+// Damaged sources: good data first. Where a window of blocks fails to read, the copy writes
+// zeros there, skips ahead (further while reads keep failing) and copies the rest; then, in
+// the same run, the rescue passes come back (RescuePasses): the skipped places, the failed
+// ones trimmed from their edges and scraped sector by sector, so that every readable sector
+// is copied and every unreadable one is zeros. A rescue map (CopyMap) names what is left,
+// beside the partial file while the copy runs and beside the target once it is complete.
+// Resuming a complete target that has a map reads again only what its map does not name
+// copied (the second pass). A resume first checks that the partial file is a copy of this source;
 // with the "verify" option each finished copy is read back from the device and compared.
 class CopyEngine {
   public:
@@ -104,6 +108,11 @@ class CopyEngine {
     bool YieldAtRefreshPoint(const FileJob& job);
     bool SaveMapNow();
     bool CopyLastBlock(const FileJob& job);
+    // After the copy has gone over the whole file: the rescue passes read again what was
+    // skipped or failed (copy_rescue.cpp). False when the copy has stopped.
+    bool ComeBackToFailures(const FileJob& job);
+    // The status line of a phase of the rescue passes.
+    void ShowPhase(const FileJob& job, RescuePhase phase);
     void FinishFile(const FileJob& job);
     void LeaveChangedSource(const FileJob& job);
     // The status line and the unticked row of a file whose source changed while it was read.
@@ -117,9 +126,6 @@ class CopyEngine {
     // The second pass and the read-back check (copy_rescue.cpp).
     class Pacing;
     void RunSecondPass(FileJob& job);
-    // A resumed copy whose map names failed areas reads them again before it takes the
-    // target's name; false when the copy stopped.
-    bool RetryFailedAreas(const FileJob& job);
     void ReportRecovered(const FileJob& job, qint64 bytes);
     void EndSecondPass(const FileJob& job, const PassResult& result, const RescueMap& before);
     // Reads back what the map `written` marks copied in the closed data file and compares
@@ -129,7 +135,8 @@ class CopyEngine {
     void ReportDiffering(const FileJob& job, const QList<RescueMap::Area>& differing);
     void RefuseResume(const FileJob& job, const QString& status);
     // After a stop the partial file keeps a map of what it holds; without one it ends
-    // before its first failed block, so that a resume never takes those zeros for data.
+    // before its first area not copied (failed or skipped), so that a resume never takes
+    // those zeros for data.
     void KeepMapOfStoppedCopy();
     void CutBeforeFirstFailure();
 

@@ -36,6 +36,12 @@ class CopyEngine::Pacing : public PassHost {
 
     bool ReadsBlockByBlock() const override { return engine_.state_.speedLimit > 0; }
 
+    void PhaseStarts(RescuePhase phase) override { engine_.ShowPhase(job_, phase); }
+
+    bool SourceAnswers() override {
+        return engine_.io_.LookAtSource() != BlockTransfer::SourceLook::Gone;
+    }
+
   private:
     CopyEngine& engine_;
     const FileJob& job_;
@@ -56,32 +62,36 @@ void CopyEngine::RunSecondPass(FileJob& job) {
     state_.bytesDone = state_.sourceSize - double(map_.map().BadBytes());
     const RescueMap before = map_.map();
     Pacing pacing(*this, job);
-    SecondPass pass(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
-    const PassResult result = pass.Run(map_.map());
+    RescuePasses passes(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
+    const PassResult result = passes.RunSecondPass(map_.map());
     EndSecondPass(job, result, before);
 }
 
-bool CopyEngine::RetryFailedAreas(const FileJob& job) {
+bool CopyEngine::ComeBackToFailures(const FileJob& job) {
+    // The copy skips only where a read failed.
     if (!map_.HasFailures()) return true;
-    // The areas never tried are only those the device has not taken yet: once the partial
-    // file is on the device, the pass reads exactly the failed ones, in place.
-    const int flushError = io_.ClosePartial();
-    if (flushError != platform::kErrNone) {
-        io_.StopForWriteError(flushError);
+    // What the copy wrote is on the device before the passes claim anything, so that the
+    // map names exactly the places that are left.
+    if (const int error = io_.FlushAll(); error != platform::kErrNone) {
+        io_.StopForWriteError(error);
         StopAfterError();
         return false;
     }
     map_.ConfirmUpTo(io_.DurableEnd());
     if (!SaveMapNow()) return false;
-    if (!io_.OpenPartial(job.partial, kOpenOrCreate)) {
-        RefusePartialFile(job);
-        return false;
-    }
     Pacing pacing(*this, job);
-    SecondPass pass(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
-    const PassResult result = pass.Run(map_.map());
+    RescuePasses passes(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
+    // A resume with a map also tries again the sectors that failed in earlier runs, as a
+    // second pass over a complete file does.
+    const PassResult result =
+        job.resume ? passes.RunSecondPass(map_.map()) : passes.RunAfterCopy(map_.map());
     if (result.writeError != platform::kErrNone) {
         io_.StopForWriteError(result.writeError);
+        StopAfterError();
+        return false;
+    }
+    if (result.sourceGone) {
+        io_.StopForGoneSource(platform::kErrNotReady);
         StopAfterError();
         return false;
     }
@@ -89,13 +99,34 @@ bool CopyEngine::RetryFailedAreas(const FileJob& job) {
         StopByUser();
         return false;
     }
-    ReportRecovered(job, result.recoveredBytes);
+    if (job.resume) ReportRecovered(job, result.recoveredBytes);
     return true;
 }
 
 void CopyEngine::ReportRecovered(const FileJob& job, qint64 bytes) {
     if (bytes <= 0) return;
     host_.ShowStatus("Прочитано заново в " + job.target + ": " + QString::number(bytes) + " байт");
+}
+
+void CopyEngine::ShowPhase(const FileJob& job, RescuePhase phase) {
+    QString text;
+    switch (phase) {
+        case RescuePhase::CopySkipped:
+            text = "Копируем пропущенное: ";
+            break;
+        case RescuePhase::Trim:
+            text = "Обрезаем края нечитаемых мест: ";
+            break;
+        case RescuePhase::Scrape:
+            text = "Читаем нечитаемые места по секторам: ";
+            break;
+        case RescuePhase::Retry:
+            text = "Повторяем нечитаемые секторы: ";
+            break;
+    }
+    // The speed meter shows it on the status line at its ticks; the report keeps the lines
+    // of the copy itself.
+    state_.statusText = text + FileNameOf(job.source);
 }
 
 void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
@@ -124,7 +155,7 @@ void CopyEngine::EndSecondPass(const FileJob& job, const PassResult& result,
         return;
     }
     // What was read again before the source went away is on the device, and its map says so.
-    if (look == BlockTransfer::SourceLook::Gone) {
+    if (look == BlockTransfer::SourceLook::Gone || result.sourceGone) {
         io_.StopForGoneSource(platform::kErrNotReady);
         StopAfterError();
         return;
@@ -220,7 +251,7 @@ void CopyEngine::KeepMapOfStoppedCopy() {
 }
 
 void CopyEngine::CutBeforeFirstFailure() {
-    const QList<Area> failed = map_.map().BadAreas();
+    const QList<Area> failed = map_.map().UnfinishedAreas();
     if (failed.isEmpty()) return;
     if (io_.OpenPartial(map_.dataPath(), kReopenForWrite))
         io_.CutOlderData(failed.first().position);

@@ -7,6 +7,9 @@
 #include <QtGlobal>
 #include <algorithm>
 
+// The phases of the passes that come back to what a copy could not read (RescuePasses).
+enum class RescuePhase { CopySkipped, Trim, Scrape, Retry };
+
 // What a pass over parts of a file (the second pass over a rescue map's failed areas, the
 // read-back check of a copy) asks of the copy that runs it. The copy engine answers with
 // the pacing of its own copy loop, so the speed limit, Stop and the refresh points apply as
@@ -27,6 +30,13 @@ class PassHost {
     // Whether each block is read on its own, as the copy loop reads while a speed limit is
     // set; otherwise a pass may read a refresh interval's worth of blocks at once.
     virtual bool ReadsBlockByBlock() const { return false; }
+
+    // A phase of the rescue passes begins (the status line says which).
+    virtual void PhaseStarts(RescuePhase) {}
+
+    // After a failed read: false when the source cannot be reached any more (its share lost
+    // its server). Such a failure says nothing about the data there, and the pass ends.
+    virtual bool SourceAnswers() { return true; }
 };
 
 // The copy loop's rhythm of refresh points for a pass that reads here and there: after the

@@ -91,8 +91,13 @@ void TestCliFaults::damagedCopyThenSecondPass() {
     const ProgramRun damaged = f.Run(args);
     QVERIFY(damaged.finished);
     QCOMPARE(damaged.exitCode, 3);
-    QVERIFY2(damaged.err.contains("Нечитаемых блоков: 2 (8192 байт)"), damaged.err.constData());
-    QVERIFY(QFile::exists(target + ".map"));
+    // The two unreadable sectors, each read again on its own inside its 4 KiB block.
+    QVERIFY2(damaged.err.contains("Нечитаемых блоков: 2 (1024 байт)"), damaged.err.constData());
+    // The map's heading names the command that made it, with its arguments as given.
+    const QByteArray map = ReadTestFile(target + ".map");
+    QVERIFY2(map.contains("# Command line: " + CliProgram().toUtf8() + " --exists=resume -b 4096 " +
+                          mnt.toUtf8() + "/source.bin " + f.out.toUtf8() + "\n"),
+             map.constData());
 
     QVERIFY(mount.Heal());
     const ProgramRun repaired = f.Run(args);

@@ -50,7 +50,7 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros_data() {
     QTest::addColumn<int>("blockSize");
     QTest::addColumn<int>("size");
     QTest::addColumn<QStringList>("badRanges");
-    QTest::addColumn<QList<int>>("zeroBlocks");
+    QTest::addColumn<QList<int>>("zeroSectors");  // of 512 bytes
     QTest::newRow("one bad byte in the middle")
         << kBadRead << 512 << 5000 << QStringList{"1500-1500"} << QList<int>{2};
     QTest::newRow("a range across two blocks")
@@ -60,8 +60,9 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros_data() {
     QTest::newRow("the short last block")
         << kBadRead << 512 << 5000 << QStringList{"4700-4999"} << QList<int>{9};
     QTest::newRow("two ranges at 4096-byte blocks")
-        << kBadRead << 4096 << 20000 << QStringList{"5000-5001", "17000-17000"} << QList<int>{1, 4};
-    // A short read inside a block: the block it did not deliver whole is a failed block.
+        << kBadRead << 4096 << 20000 << QStringList{"5000-5001", "17000-17000"}
+        << QList<int>{9, 33};
+    // A short read inside a sector: the sector it did not deliver whole is a failed one.
     QTest::newRow("short read inside a block")
         << kShortRead << 512 << 5000 << QStringList{"1500-1500"} << QList<int>{2};
     QTest::newRow("short read at a block's start")
@@ -72,19 +73,22 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros_data() {
         << kShortRead << 512 << 5000 << QStringList{"0-0"} << QList<int>{0};
     QTest::newRow("short read in the short last block")
         << kShortRead << 512 << 5000 << QStringList{"4700-4999"} << QList<int>{9};
+    QList<int> tail;  // the sectors from 131072 to the end of the 200000 bytes
+    for (int sector = 256; sector <= 390; ++sector) tail << sector;
     QTest::newRow("short reads at 32768-byte blocks")
         << kShortRead << 32768 << 200000 << QStringList{"40000-40000", "131072-199999"}
-        << QList<int>{1, 4, 5, 6};
+        << (QList<int>{78} + tail);
 }
 
-// "Don't ignore errors" off: the target has the source's size, each unreadable block is
-// zeros at block granularity, and every other byte is the source's.
+// "Don't ignore errors" off: the target has the source's size, each unreadable sector is
+// zeros (the copy reads a failed block again sector by sector, at every block size), and
+// every other byte is the source's.
 void DamagedMediaTest::unreadableBlocksBecomeZeros() {
     QFETCH(QString, fault);
     QFETCH(int, blockSize);
     QFETCH(int, size);
     QFETCH(QStringList, badRanges);
-    QFETCH(QList<int>, zeroBlocks);
+    QFETCH(QList<int>, zeroSectors);
     FaultRig rig;
     const QByteArray data = PatternBytes(size, 1);
     WriteTestFile(rig.backing + "/source.bin", data);
@@ -94,14 +98,15 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros() {
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(source, target);
 
-    // A failed block holds zeros after what its read delivered, if anything; every other
+    // A failed sector holds zeros after what its read delivered, if anything; every other
     // byte is the source's.
     QByteArray expected = data;
     const QByteArray copy = ReadTestFile(target);
     int zeroBytes = 0;
-    for (int block : zeroBlocks) {
-        const int at = block * blockSize;
-        const int length = qMin(blockSize, size - at);
+    constexpr int kSector = 512;
+    for (int sector : zeroSectors) {
+        const int at = sector * kSector;
+        const int length = qMin(kSector, size - at);
         const QByteArray failed = copy.mid(at, length);
         qsizetype delivered = failed.size();
         while (delivered > 0 && failed[delivered - 1] == '\0') --delivered;
@@ -109,9 +114,10 @@ void DamagedMediaTest::unreadableBlocksBecomeZeros() {
         expected.replace(at + delivered, length - delivered, QByteArray(length - delivered, '\0'));
         zeroBytes += length;
     }
-    // The report names the count of zero-filled blocks and bytes, and the map beside the target.
+    // The report names the count of zero-filled sectors and bytes, and the map beside the
+    // target.
     const QString count =
-        QString::number(zeroBlocks.size()) + " (" + QString::number(zeroBytes) + " байт)";
+        QString::number(zeroSectors.size()) + " (" + QString::number(zeroBytes) + " байт)";
     QCOMPARE(rig.host.statusLines, (QStringList{"source.bin",
                                                 "Нечитаемые блоки в " + target + ": " + count +
                                                     ", карта " + target + ".map",

@@ -5,10 +5,10 @@
 // drive's retries and wears it further, so the copy must read each unreadable block once on
 // its own and never fail on data it can read. The fault file system logs every read.
 
-#include "engine/copy_state.h"
 #include "mounts.h"
 #include "recording_host.h"
 
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <algorithm>
@@ -30,26 +30,49 @@ QStringList Faults(const SectorRuns& runs) {
     return faults;
 }
 
-// The blocks of size bytes that hold an unreadable sector.
-std::set<qint64> UnreadableBlocks(const SectorRuns& runs, qint64 size) {
-    std::set<qint64> blocks;
+std::set<qint64> UnreadableSectors(const SectorRuns& runs) {
+    std::set<qint64> sectors;
     for (const auto& [first, count] : runs)
-        for (qint64 sector = first; sector < first + count; ++sector)
-            blocks.insert(sector * kSector / size);
-    return blocks;
+        for (qint64 sector = first; sector < first + count; ++sector) sectors.insert(sector);
+    return sectors;
 }
 
-QByteArray WithZeroBlocks(QByteArray data, const std::set<qint64>& blocks, qint64 size) {
-    for (qint64 block : blocks) data.replace(block * size, size, QByteArray(size, '\0'));
+QByteArray WithZeroSectors(QByteArray data, const std::set<qint64>& sectors) {
+    for (qint64 sector : sectors)
+        data.replace(sector * kSector, kSector, QByteArray(kSector, '\0'));
     return data;
 }
 
-// How many windows of the copy (a refresh interval's worth of blocks each, the first one
-// block 0 alone) hold an unreadable block.
-qint64 FailingWindows(const std::set<qint64>& blocks, qint64 every) {
-    std::set<qint64> windows;
-    for (qint64 block : blocks) windows.insert(block == 0 ? -1 : (block - 1) / every);
-    return qint64(windows.size());
+// The failed reads of a log: those of one sector, by sector, and how many were wider.
+struct FailedReads {
+    std::multiset<qint64> sectors;
+    qint64 wider = 0;
+    qint64 total() const { return qint64(sectors.size()) + wider; }
+};
+
+// Of the reads logged after the first `from` ones.
+FailedReads FailedReadsOf(const QString& log, qsizetype from = 0) {
+    FailedReads failed;
+    for (const LoggedRead& read : ReadLogOf(log).mid(from)) {
+        if (!read.failed) continue;
+        if (read.offset / kSector == (read.offset + read.size - 1) / kSector)
+            failed.sectors.insert(read.offset / kSector);
+        else
+            ++failed.wider;
+    }
+    return failed;
+}
+
+// The failed reads GNU ddrescue's default run at 512-byte sectors needs on the same source;
+// -1 when it is not installed.
+qint64 DdrescueFailedReads(const QString& source, const QString& folder, const QString& log) {
+    const QString program = QStandardPaths::findExecutable("ddrescue");
+    if (program.isEmpty()) return -1;
+    const qsizetype before = ReadLogOf(log).size();
+    const QString error = RunTool(
+        program, {"-q", "-b", "512", source, folder + "/ddrescue.out", folder + "/ddrescue.map"});
+    if (!error.isEmpty()) qWarning("%s", qPrintable(error));
+    return FailedReadsOf(log, before).total();
 }
 
 }  // namespace
@@ -76,9 +99,10 @@ void FailedReadsTest::oneFailedReadPerUnreadableBlock_data() {
     }
 }
 
-// Each unreadable block fails one read of its own, once; no readable block fails a read of
-// its own; and no more reads of several blocks fail than there are windows holding a bad
-// block. The copy is today's: every readable block copied, every unreadable one zeros.
+// Each unreadable sector fails one read of its own, once, at every block size; no readable
+// sector fails a read of its own; and all failed reads together are no more than GNU
+// ddrescue's default run needs on the same source. The copy keeps every readable sector and
+// zeros every unreadable one.
 void FailedReadsTest::oneFailedReadPerUnreadableBlock() {
     QFETCH(int, blockSize);
     QFETCH(SectorRuns, bad);
@@ -91,23 +115,17 @@ void FailedReadsTest::oneFailedReadPerUnreadableBlock() {
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(rig.mnt + "/source.bin", target);
 
-    const std::set<qint64> unreadable = UnreadableBlocks(bad, blockSize);
+    const std::set<qint64> unreadable = UnreadableSectors(bad);
     QVERIFY2(rig.host.statusLines.last().startsWith("Файл скопирован!"),
              qPrintable(rig.host.statusLines.last()));
-    QCOMPARE(ReadTestFile(target), WithZeroBlocks(data, unreadable, blockSize));
-    std::multiset<qint64> failedBlocks;
-    qint64 failedWider = 0;
-    for (const LoggedRead& read : ReadLogOf(log)) {
-        if (!read.failed) continue;
-        if (read.size <= blockSize)
-            failedBlocks.insert(read.offset / blockSize);
-        else
-            ++failedWider;
-    }
-    QCOMPARE(std::set<qint64>(failedBlocks.begin(), failedBlocks.end()), unreadable);
-    QCOMPARE(qint64(failedBlocks.size()), qint64(unreadable.size()));
-    QVERIFY2(failedWider <= FailingWindows(unreadable, RefreshIntervalFor(blockSize)),
-             qPrintable(QString::number(failedWider)));
+    QCOMPARE(ReadTestFile(target), WithZeroSectors(data, unreadable));
+    const FailedReads failed = FailedReadsOf(log);
+    QCOMPARE(std::set<qint64>(failed.sectors.begin(), failed.sectors.end()), unreadable);
+    QCOMPARE(qint64(failed.sectors.size()), qint64(unreadable.size()));
+    const qint64 peer = DdrescueFailedReads(rig.mnt + "/source.bin", rig.env.root(), log);
+    if (peer < 0) QSKIP("GNU ddrescue (gddrescue) is not installed: no comparison");
+    QVERIFY2(failed.total() <= peer,
+             qPrintable(QString("%1 failed reads, ddrescue %2").arg(failed.total()).arg(peer)));
 }
 
 QTEST_GUILESS_MAIN(FailedReadsTest)

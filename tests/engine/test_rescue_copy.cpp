@@ -7,6 +7,7 @@
 #include "pass_rig.h"
 #include "recording_host.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -175,15 +176,20 @@ void RescueCopyTest::mapNamesTheZeroFilledBlocks() {
     const QList<qint64> blocks = BlocksOf(bad, blockSize);
     QCOMPARE(Listed(ddrescuelog, rig.map, "-", blockSize), blocks);
     QCOMPARE(Listed(ddrescuelog, rig.map, "?", blockSize), QList<qint64>{});
-    const RescueMap expected = MapOfFailedBlocks(size, blockSize, RangesAsAreas(bad));
+    // At every block size the copy reads a failed place again sector by sector: the map
+    // names the sectors that do not read.
+    const RescueMap expected = MapOfFailedBlocks(size, 512, RangesAsAreas(bad));
     QCOMPARE(MapFile(rig.map, size), expected);
     const QByteArray text = ReadTestFile(rig.map);
     QVERIFY(text.startsWith("# Mapfile. Created by Ferrymax"));
-    QVERIFY(text.contains("# Command line: ferrymax " + rig.source.toUtf8()));
+    // A program started without arguments (as this test is) names the files it copies.
+    QVERIFY(text.contains("# Command line: " + QCoreApplication::arguments().first().toUtf8() +
+                          " " + rig.source.toUtf8()));
     QCOMPARE(ReadTestFile(rig.target), ZeroedIn(rig.data, expected.BadAreas()));
     QVERIFY(!QFileInfo::exists(rig.partialMap));
     QCOMPARE(rig.host.statusLines.last(),
-             "Файл скопирован! Нечитаемых блоков: " + Count(blocks.size(), expected.BadBytes()));
+             "Файл скопирован! Нечитаемых блоков: " +
+                 Count(BlocksOf(bad, 512).size(), expected.BadBytes()));
     QCOMPARE(rig.host.removed, QList<RowRef>{kRow});
     QVERIFY(!rig.JobPending(rig.source));
     QCOMPARE(rig.state.damagedCopies, 1);
@@ -240,14 +246,16 @@ void RescueCopyTest::secondPassReadsOnlyTheFailedAreas_data() {
     QTest::addColumn<bool>("asked");        // Resume answered in the question, else by DA
     QTest::addColumn<bool>("underPartialName");
     QTest::addColumn<qint64>("read");  // bytes the pass reads
+    // The first copy leaves the sectors that fail, 512 bytes each (the last one ends with
+    // the file, 64 bytes in).
     const QStringList bad = {"5000-5001", "17000-17000", "39990-39999"};
     QTest::newRow("every range healed, resumed by the default action")
-        << 4096 << 40000 << bad << QStringList{} << false << false << qint64(2 * 4096 + 3136);
+        << 4096 << 40000 << bad << QStringList{} << false << false << qint64(2 * 512 + 64);
     QTest::newRow("every range healed, resumed by the question")
-        << 4096 << 40000 << bad << QStringList{} << true << false << qint64(2 * 4096 + 3136);
+        << 4096 << 40000 << bad << QStringList{} << true << false << qint64(2 * 512 + 64);
     QTest::newRow("two ranges stay bad: only their 512-byte pieces are left")
         << 4096 << 40000 << QStringList{"5000-5001"} << QStringList{"17000-17000", "20479-20480"}
-        << false << false << qint64(4096 + 2 * 2 * 4096);
+        << false << false << qint64(4 * 512);
     QTest::newRow("the data still under the partial name, beside the target's map")
         << 512 << 5000 << QStringList{"1000-1100"} << QStringList{"3000-3000"} << false << true
         << qint64(512 * 3);
@@ -301,8 +309,8 @@ void RescueCopyTest::secondPassReadsOnlyTheFailedAreas() {
     }
     QCOMPARE(Listed(ddrescuelog, rig.map, "-", 512), BlocksOf(dead, 512));
     QCOMPARE(MapFile(rig.map, size), left);
-    QCOMPARE(rig.host.statusLines.last(), "Файл скопирован! Нечитаемых блоков: " +
-                                              Count(left.BadBlocks(blockSize), left.BadBytes()));
+    QCOMPARE(rig.host.statusLines.last(),
+             "Файл скопирован! Нечитаемых блоков: " + Count(left.BadBlocks(512), left.BadBytes()));
 }
 
 // A second pass while nothing reads yet changes nothing: neither the target (its data and
@@ -397,9 +405,9 @@ void RescueCopyTest::fileSwappedInDuringTheSecondPassIsLeftAlone() {
     QVERIFY(rig.JobPending(rig.source));
 }
 
-// A stopped copy leaves its map beside the partial file: the blocks zero-filled so far, and
-// nothing claimed beyond what the partial file holds. The resume goes on with it, and the
-// finished target's map names the blocks of both runs.
+// A stopped copy leaves its map beside the partial file: the places that failed or were
+// skipped so far, and nothing claimed copied that the partial file does not hold. The
+// resume goes on with it, and the finished target's map names the sectors of both runs.
 void RescueCopyTest::stoppedCopyKeepsItsMapAndResumesWithIt() {
     const QString ddrescuelog = Ddrescuelog();
     if (ddrescuelog.isEmpty()) QSKIP("ddrescuelog is not installed (package gddrescue)");
@@ -408,23 +416,25 @@ void RescueCopyTest::stoppedCopyKeepsItsMapAndResumesWithIt() {
     const QStringList bad = {"1000-1000", "70000-70000", "300000-300000"};
     const QString skip = rig.Mount(size, Faults("--bad-read=", bad));
     if (!skip.isEmpty()) QSKIP(qPrintable(skip));
-    // Yields: the start, then the refresh points after blocks 0, 256 and 512. The program
-    // may end at any yield (the window closed): by the yield after the window of blocks 1 to
-    // 256 the map on disk names its zero-filled blocks.
+    // Yields: the start, then the refresh points after block 0 and after each window of 256
+    // blocks. The program may end at any yield (the window closed): by the yield after the
+    // window of blocks 1 to 256, whose read failed, the map on disk names it as failed.
     QList<qint64> seenWhileRunning = {-1};
     rig.host.onYield = [&](int n) {
-        if (n == 3) seenWhileRunning = Listed(ddrescuelog, rig.partialMap, "-", 512);
+        if (n == 3) seenWhileRunning = Listed(ddrescuelog, rig.partialMap, "*", 512);
         if (n == 4) rig.state.breakFlag = true;
     };
     rig.Copy(rig.source, rig.target);
 
-    QCOMPARE(seenWhileRunning, (QList<qint64>{1, 136}));
+    QVERIFY(seenWhileRunning.contains(1) && seenWhileRunning.contains(136));
     QCOMPARE(rig.host.statusLines.last(), "Процесс копирования прерван!");
-    const qint64 partialSize = QFileInfo(rig.partial).size();
-    QCOMPARE(partialSize, qint64(513 * 512));
-    QCOMPARE(Listed(ddrescuelog, rig.partialMap, "-", 512), (QList<qint64>{1, 136}));
     const RescueMap stopped = MapFile(rig.partialMap, size);
-    QCOMPARE(stopped.FirstUntried(), partialSize);
+    const QByteArray partial = ReadTestFile(rig.partial);
+    for (const Area& area : stopped.Areas()) {
+        if (area.status == Status::Copied)
+            QCOMPARE(partial.mid(area.position, area.size), rig.data.mid(area.position, area.size));
+    }
+    QVERIFY(stopped.BadBytes() > 0);
     QVERIFY(!QFileInfo::exists(rig.map));
 
     rig.options.DA = kActionResume;
@@ -433,6 +443,7 @@ void RescueCopyTest::stoppedCopyKeepsItsMapAndResumesWithIt() {
     QCOMPARE(rig.host.statusLines.last(),
              "Файл скопирован! Нечитаемых блоков: " + Count(3, 3 * 512));
     QCOMPARE(Listed(ddrescuelog, rig.map, "-", 512), (QList<qint64>{1, 136, 585}));
+    QCOMPARE(Listed(ddrescuelog, rig.map, "?*/", 512), QList<qint64>{});
     QVERIFY(!QFileInfo::exists(rig.partialMap));
     QVERIFY(!QFileInfo::exists(rig.partial));
     QCOMPARE(ReadTestFile(rig.target), ZeroedIn(rig.data, MapFile(rig.map, size).BadAreas()));

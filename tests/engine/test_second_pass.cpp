@@ -1,6 +1,6 @@
 // The second pass over a copy's failed areas, with a source on the fault file system whose
 // bad ranges heal (as a scratched disc reads on a later try) or stay dead.
-#include "engine/second_pass.h"
+#include "engine/rescue_passes.h"
 
 #include "engine/copy_state.h"
 
@@ -108,9 +108,9 @@ void SecondPassTest::readsAgainWhereTheCopyFailed() {
     copy.rig.Open(copy.rig.mnt + "/source.bin", copy.targetPath);
     const qint64 badBefore = copy.map.BadBytes();
     ScriptedPassHost host;
-    SecondPass pass(copy.rig.source, copy.rig.target, blockSize, RefreshIntervalFor(blockSize),
-                    host);
-    const PassResult result = pass.Run(copy.map);
+    RescuePasses pass(copy.rig.source, copy.rig.target, blockSize, RefreshIntervalFor(blockSize),
+                      host);
+    const PassResult result = pass.RunSecondPass(copy.map);
 
     QCOMPARE(copy.map.BadAreas(), left);
     QCOMPARE(copy.map.IsComplete(), left.isEmpty());
@@ -135,7 +135,7 @@ void SecondPassTest::aPassThatRecoversNothingChangesNothing() {
     copy.rig.Open(copy.rig.mnt + "/source.bin", copy.targetPath);
     ScriptedPassHost host;
     const PassResult result =
-        SecondPass(copy.rig.source, copy.rig.target, 512, 256, host).Run(copy.map);
+        RescuePasses(copy.rig.source, copy.rig.target, 512, 256, host).RunSecondPass(copy.map);
     platform::CloseFile(copy.rig.target);
 
     QCOMPARE(copy.map, mapBefore);
@@ -174,7 +174,7 @@ void SecondPassTest::stopEndsThePassAndKeepsWhatLanded() {
     host.onBlock = [&](int n) { return n != stopAtBlock; };
     host.onRefresh = [&](int n) { return n != stopAtRefresh; };
     const PassResult result =
-        SecondPass(copy.rig.source, copy.rig.target, 512, 256, host).Run(copy.map);
+        RescuePasses(copy.rig.source, copy.rig.target, 512, 256, host).RunSecondPass(copy.map);
 
     QVERIFY(result.stopped);
     QCOMPARE(host.blocks, blocksRead);
@@ -184,7 +184,7 @@ void SecondPassTest::stopEndsThePassAndKeepsWhatLanded() {
     // The next pass goes on with what is left.
     ScriptedPassHost again;
     const PassResult rest =
-        SecondPass(copy.rig.source, copy.rig.target, 512, 256, again).Run(copy.map);
+        RescuePasses(copy.rig.source, copy.rig.target, 512, 256, again).RunSecondPass(copy.map);
     QVERIFY(copy.map.IsComplete());
     QCOMPARE(rest.recoveredBytes, qint64(512) * left.size());
     QCOMPARE(ReadTestFile(copy.targetPath), copy.data);
@@ -216,7 +216,8 @@ void SecondPassTest::failedWritesClaimNothing() {
     QVERIFY(rig.mount->Heal());
     rig.Open(rig.mnt + "/source.bin", rig.targetMnt + "/target.bin");
     ScriptedPassHost host;
-    const PassResult result = SecondPass(rig.source, rig.target, 512, 256, host).Run(map);
+    const PassResult result =
+        RescuePasses(rig.source, rig.target, 512, 256, host).RunSecondPass(map);
 
     QVERIFY(result.writeError != 0);
     QCOMPARE(map.BadAreas(), left);
@@ -249,7 +250,8 @@ void SecondPassTest::positionsBeyond4GiB() {
     QVERIFY(rig.mount->Heal());
     rig.Open(rig.mnt + "/source.bin", rig.local + "/target.bin");
     ScriptedPassHost host;
-    const PassResult result = SecondPass(rig.source, rig.target, 4096, 64, host).Run(map);
+    const PassResult result =
+        RescuePasses(rig.source, rig.target, 4096, 64, host).RunSecondPass(map);
 
     QVERIFY(map.IsComplete());
     QCOMPARE(result.recovered, (Areas{{base + 4096, 4096, Status::Copied}}));

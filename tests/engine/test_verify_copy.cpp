@@ -4,7 +4,7 @@
 #include "engine/verify_copy.h"
 
 #include "engine/copy_state.h"
-#include "engine/second_pass.h"
+#include "engine/rescue_passes.h"
 #include "pass_rig.h"
 #include "recording_host.h"
 
@@ -39,7 +39,8 @@ RescueMap CopiedMap(qint64 size, const Areas& failed = {}) {
 void Repair(PassRig& rig, RescueMap& map, const VerifyResult& found, qint32 blockSize) {
     for (const Area& area : found.differing) map.MarkBad(area.position, area.size);
     ScriptedPassHost host;
-    const PassResult repaired = SecondPass(rig.source, rig.target, blockSize, 64, host).Run(map);
+    const PassResult repaired =
+        RescuePasses(rig.source, rig.target, blockSize, 64, host).RunSecondPass(map);
     QCOMPARE(repaired.writeError, 0);
     QVERIFY(map.IsComplete());
 }

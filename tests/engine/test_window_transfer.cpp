@@ -18,25 +18,25 @@ namespace {
 
 constexpr RowRef kRow = CopyRig::kRow;
 
-// The fault options that make the given blocks unreadable: one bad byte inside each (the
-// fault file system takes at most 16 ranges; neighbours share one).
+constexpr qint64 kSector = 512;
+
+// The fault options that make the given blocks unreadable: one bad byte in the first sector
+// of each.
 QStringList BadBlocks(const QList<int>& blocks, int blockSize) {
     QStringList faults;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        qsizetype last = i;
-        while (last + 1 < blocks.size() && blocks[last + 1] == blocks[last] + 1) ++last;
-        const qint64 first = qint64(blocks[i]) * blockSize + 7;
-        const qint64 end = qint64(blocks[last]) * blockSize + 7;
-        faults << QString("--bad-read=%1-%2").arg(first).arg(end);
-        i = last;
+    for (int block : blocks) {
+        const qint64 at = qint64(block) * blockSize + 7;
+        faults << QString("--bad-read=%1-%1").arg(at);
     }
     return faults;
 }
 
-QByteArray WithZeroBlocks(QByteArray data, const QList<int>& blocks, int blockSize) {
+// The data with the first sector of each given block zeroed: the copy reads what fails
+// again sector by sector and keeps what reads.
+QByteArray WithZeroSectors(QByteArray data, const QList<int>& blocks, int blockSize) {
     for (int block : blocks) {
         const qint64 at = qint64(block) * blockSize;
-        const qint64 length = qMin<qint64>(blockSize, data.size() - at);
+        const qint64 length = qMin<qint64>(kSector, data.size() - at);
         data.replace(at, length, QByteArray(length, '\0'));
     }
     return data;
@@ -50,7 +50,7 @@ class WindowTransferTest : public QObject {
   private slots:
     void unreadableBlocksAroundWindowEdges_data();
     void unreadableBlocksAroundWindowEdges();
-    void windowReportsItsZeroFilledBlocks();
+    void windowReportsWhereItsReadFailed();
     void fullDiskInsideAWindow_data();
     void fullDiskInsideAWindow();
     void smallQuotasPassWholeBlocks_data();
@@ -93,7 +93,7 @@ void WindowTransferTest::unreadableBlocksAroundWindowEdges_data() {
         << 32768 << 30 * 32768 + 5 << -1 << true << QList<int>{16};
 }
 
-// Each unreadable block, and only it, becomes zeros, wherever it lies in its window; with
+// Each unreadable sector, and only it, becomes zeros, wherever it lies in its window; with
 // "don't ignore errors" the copy stops before the first of them, the blocks before it
 // written, as block-by-block transfers do.
 void WindowTransferTest::unreadableBlocksAroundWindowEdges() {
@@ -124,21 +124,23 @@ void WindowTransferTest::unreadableBlocksAroundWindowEdges() {
         return;
     }
     qint64 zeroBytes = 0;
-    for (int block : bad) zeroBytes += qMin(qint64(blockSize), size - qint64(block) * blockSize);
+    for (int block : bad) zeroBytes += qMin(kSector, size - qint64(block) * blockSize);
     QCOMPARE(rig.host.statusLines.last(),
              "Файл скопирован! Нечитаемых блоков: " + QString::number(bad.size()) + " (" +
                  QString::number(zeroBytes) + " байт)");
-    QCOMPARE(ReadTestFile(target), WithZeroBlocks(data, bad, blockSize));
+    QCOMPARE(ReadTestFile(target), WithZeroSectors(data, bad, blockSize));
 }
 
-// The blocks a window could not read are reported by their offsets, for a map of what was
-// lost; the others come through in the same window.
-void WindowTransferTest::windowReportsItsZeroFilledBlocks() {
+// A window that fails to read is not read again now (each failed read costs a damaged
+// device its retries): it is written as zeros from where its read failed, and says where,
+// for the map and the passes that come back to it.
+void WindowTransferTest::windowReportsWhereItsReadFailed() {
     FaultRig rig;
     const QByteArray data = PatternBytes(256 * 512, 4);
     WriteTestFile(rig.backing + "/source.bin", data);
-    const QList<int> bad{0, 100, 101, 255};
-    if (!rig.Mount(BadBlocks(bad, 512))) QSKIP(qPrintable(rig.mount->error()));
+    const QString log = rig.env.root() + "/reads.log";
+    if (!rig.Mount(BadBlocks({100, 101, 255}, 512) << "--read-log=" + log))
+        QSKIP(qPrintable(rig.mount->error()));
     const QString partial = rig.env.root() + "/copy.pt";
     BlockTransfer io(rig.state, rig.options, rig.host);
     QVERIFY(io.OpenSourceExclusive(rig.mnt + "/source.bin"));
@@ -147,10 +149,13 @@ void WindowTransferTest::windowReportsItsZeroFilledBlocks() {
     const WindowOutcome outcome = io.TransferWindow(1, 256, 512);
 
     QCOMPARE(outcome.blocksMoved, qint64(256));
-    QCOMPARE(outcome.zeroFilled, (QList<qint64>{0, 100 * 512, 101 * 512, 255 * 512}));
+    QCOMPARE(outcome.failedFrom, qint64(0));  // the file system fails the read as a whole
     QCOMPARE(rig.state.lastError, 0);
     QCOMPARE(io.CloseBoth(), 0);
-    QCOMPARE(ReadTestFile(partial), WithZeroBlocks(data, bad, 512));
+    QCOMPARE(ReadTestFile(partial), QByteArray(256 * 512, '\0'));
+    const QList<LoggedRead> reads = ReadLogOf(log);
+    QCOMPARE(reads.size(), 1);
+    QVERIFY(reads.first().failed);
 }
 
 void WindowTransferTest::fullDiskInsideAWindow_data() {

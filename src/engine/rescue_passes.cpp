@@ -1,0 +1,241 @@
+#include "engine/rescue_passes.h"
+
+#include "engine/block_transfer.h"
+
+#include <algorithm>
+
+namespace {
+
+using Area = RescueMap::Area;
+using Status = RescueMap::Status;
+
+// The passes that go sector by sector read pieces of a disc sector's size, so that one bad
+// sector costs 512 zero bytes rather than a whole block.
+constexpr qint32 kSector = 512;
+// The largest read of the copying of skipped areas.
+constexpr qint32 kLargestWindow = 1 << 20;
+
+QList<Area> AreasOf(const RescueMap& map, Status status) {
+    QList<Area> areas;
+    for (const Area& area : map.Areas()) {
+        if (area.status == status) areas << area;
+    }
+    return areas;
+}
+
+bool IsFailed(Status status) {
+    return status == Status::NonTrimmed || status == Status::NonScraped || status == Status::Bad;
+}
+
+// Whether the areas on both sides of the area are failed ones.
+bool BetweenFailures(const RescueMap& map, const Area& area) {
+    const std::vector<Area>& areas = map.Areas();
+    const auto at = std::find(areas.begin(), areas.end(), area);
+    return at != areas.end() && at != areas.begin() && at + 1 != areas.end() &&
+           IsFailed((at - 1)->status) && IsFailed((at + 1)->status);
+}
+
+// The start of the sector that holds the byte before end, not below floor.
+qint64 SectorBefore(qint64 end, qint64 floor) {
+    return std::max((end - 1) / kSector * kSector, floor);
+}
+
+}  // namespace
+
+RescuePasses::RescuePasses(platform::Handle& source, platform::Handle& target, qint32 blockSize,
+                           qint32 refreshInterval, PassHost& host)
+    : source_(source),
+      target_(target),
+      blockSize_(std::max(blockSize, kSector)),
+      windowSize_(host.ReadsBlockByBlock()
+                      ? blockSize_
+                      : qint32(std::clamp<qint64>(qint64(blockSize_) * refreshInterval, blockSize_,
+                                                  kLargestWindow))),
+      host_(host),
+      rhythm_(blockSize, refreshInterval),
+      buffer_(std::max(windowSize_, blockSize_), '\0') {}
+
+PassResult RescuePasses::RunAfterCopy(RescueMap& map) {
+    map_ = &map;
+    result_ = PassResult();
+    unflushed_.clear();
+    if (CopySkipped() && Trim()) Scrape();
+    return Finish();
+}
+
+PassResult RescuePasses::RunSecondPass(RescueMap& map) {
+    map_ = &map;
+    result_ = PassResult();
+    unflushed_.clear();
+    // Only the sectors that had failed before: the ones this pass finds bad have just
+    // failed a read of their own.
+    const QList<Area> bad = AreasOf(map, Status::Bad);
+    if (CopySkipped() && Trim() && Scrape()) Retry(bad);
+    return Finish();
+}
+
+PassResult RescuePasses::Finish() {
+    // Also after Stop or a failed write: what did land is kept and marked.
+    FlushRecovered();
+    map_ = nullptr;
+    return result_;
+}
+
+bool RescuePasses::CopySkipped() {
+    const QList<Area> skipped = AreasOf(*map_, Status::NonTried);
+    if (!skipped.isEmpty()) host_.PhaseStarts(RescuePhase::CopySkipped);
+    for (const Area& area : skipped) {
+        // A place skipped between two failed ones lies inside a bad region: it is left to
+        // the trimming and scraping, which read every sector of it on its own.
+        if (BetweenFailures(*map_, area)) {
+            map_->Mark(area.position, area.size, Status::NonTrimmed);
+            continue;
+        }
+        // Otherwise it lies behind a place where reads started failing: read from its far
+        // end back towards that place, and where a read fails again, leave the rest to the
+        // trimming, which finds its readable edge sector by sector.
+        for (qint64 end = area.end(); end > area.position;) {
+            const qint64 start = std::max((end - 1) / windowSize_ * windowSize_, area.position);
+            bool read = false;
+            if (!Read(start, qint32(end - start), &read)) return false;
+            if (!read) {
+                // A read of one sector is that sector's own.
+                const bool sector = SectorBefore(end, area.position) == area.position;
+                map_->Mark(area.position, end - area.position,
+                           sector ? Status::Bad : Status::NonTrimmed);
+                break;
+            }
+            end = start;
+        }
+    }
+    return true;
+}
+
+bool RescuePasses::Trim() {
+    const QList<Area> untrimmed = AreasOf(*map_, Status::NonTrimmed);
+    if (!untrimmed.isEmpty()) host_.PhaseStarts(RescuePhase::Trim);
+    for (const Area& area : untrimmed) {
+        if (!TrimArea(area)) return false;
+    }
+    return true;
+}
+
+bool RescuePasses::TrimArea(const Area& area) {
+    bool read = true;
+    qint64 front = area.position;
+    while (read && front < area.end()) {
+        const qint64 end = CellEnd(front, kSector, area.end());
+        if (!ReadSector(front, qint32(end - front), &read)) return false;
+        front = end;
+    }
+    qint64 back = area.end();
+    read = true;
+    while (read && back > front) {
+        const qint64 start = SectorBefore(back, front);
+        if (!ReadSector(start, qint32(back - start), &read)) return false;
+        back = start;
+    }
+    if (back > front) map_->Mark(front, back - front, Status::NonScraped);
+    return true;
+}
+
+bool RescuePasses::Scrape() {
+    const QList<Area> unscraped = AreasOf(*map_, Status::NonScraped);
+    if (!unscraped.isEmpty()) host_.PhaseStarts(RescuePhase::Scrape);
+    for (const Area& area : unscraped) {
+        for (qint64 position = area.position; position < area.end();) {
+            const qint64 end = CellEnd(position, kSector, area.end());
+            bool read = false;
+            if (!ReadSector(position, qint32(end - position), &read)) return false;
+            position = end;
+        }
+    }
+    return true;
+}
+
+bool RescuePasses::Retry(const QList<Area>& bad) {
+    if (!bad.isEmpty()) host_.PhaseStarts(RescuePhase::Retry);
+    for (const Area& area : bad) {
+        for (qint64 position = area.position; position < area.end();) {
+            const qint64 end = CellEnd(position, blockSize_, area.end());
+            if (!RetryBlock(position, qint32(end - position))) return false;
+            position = end;
+        }
+    }
+    return true;
+}
+
+bool RescuePasses::RetryBlock(qint64 position, qint32 size) {
+    bool read = false;
+    // A block within one sector is tried as that sector.
+    if (CellEnd(position, kSector, position + size) == position + size)
+        return ReadSector(position, size, &read);
+    if (!Read(position, size, &read)) return false;
+    if (read) return true;
+    for (qint64 piece = position; piece < position + size;) {
+        const qint64 end = CellEnd(piece, kSector, position + size);
+        if (!ReadSector(piece, qint32(end - piece), &read)) return false;
+        piece = end;
+    }
+    return true;
+}
+
+bool RescuePasses::ReadSector(qint64 position, qint32 size, bool* read) {
+    if (!Read(position, size, read)) return false;
+    if (!*read) map_->MarkBad(position, size);
+    return true;
+}
+
+bool RescuePasses::Read(qint64 position, qint32 size, bool* read) {
+    *read = ReadWholeAt(source_, position, buffer_.data(), size);
+    if (!*read && !host_.SourceAnswers()) {
+        result_.sourceGone = true;
+        return false;
+    }
+    if (*read && !WriteRecovered(position, size)) return false;
+    return AfterRead(size);
+}
+
+bool RescuePasses::WriteRecovered(qint64 position, qint32 size) {
+    const OffsetWords words = SplitOffset(double(position));
+    const int error =
+        platform::WriteAt(target_, words.high, words.low, buffer_.constData(), size, nullptr);
+    if (error != platform::kErrNone) {
+        result_.writeError = error;
+        return false;
+    }
+    AppendJoined(unflushed_, position, size, RescueMap::Status::Copied);
+    return true;
+}
+
+bool RescuePasses::AfterRead(qint32 size) {
+    if (!host_.BlockDone(size)) {
+        result_.stopped = true;
+        return false;
+    }
+    if (!rhythm_.Count(size)) return true;
+    if (!FlushRecovered()) return false;
+    if (!host_.RefreshPoint()) {
+        result_.stopped = true;
+        return false;
+    }
+    return true;
+}
+
+bool RescuePasses::FlushRecovered() {
+    if (unflushed_.isEmpty()) return true;
+    const int error = platform::Flush(target_);
+    if (error != platform::kErrNone) {
+        // Whether those writes reached the device is unknown: their areas stay as they were.
+        if (result_.writeError == platform::kErrNone) result_.writeError = error;
+        unflushed_.clear();
+        return false;
+    }
+    for (const Area& area : unflushed_) {
+        map_->MarkCopied(area.position, area.size);
+        AppendJoined(result_.recovered, area.position, area.size, RescueMap::Status::Copied);
+        result_.recoveredBytes += area.size;
+    }
+    unflushed_.clear();
+    return true;
+}

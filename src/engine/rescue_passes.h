@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/file_pass.h"
+#include "engine/rescue_map.h"
+#include "platform/file_api.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+// What the passes over a rescue map did.
+struct PassResult {
+    QList<RescueMap::Area> recovered;  // read now, written and on the device; in order
+    qint64 recoveredBytes = 0;
+    bool stopped = false;     // Stop ended the passes early
+    int writeError = 0;       // a write or flush of the target failed and ended the passes
+    bool sourceGone = false;  // the source could not be reached any more and ended them
+};
+
+// The passes that come back to the places a copy could not read, in the order of GNU
+// ddrescue's phases, each over the areas of one status in the map:
+//   copying the areas skipped ('?'), a window at a time from each one's end backwards; where
+//     a window fails, the rest of the area becomes non-trimmed ('*');
+//   trimming each non-trimmed area from its edges, sector by sector, forward from its start
+//     and backward from its end, each up to the first sector that fails ('-'); what lies
+//     between becomes non-scraped ('/');
+//   scraping each non-scraped area sector by sector ('+' or '-');
+//   on a second pass over a complete copy, retrying the sectors that had failed ('-') before
+//     it began: a block of the copy's size at a time, and in sectors inside a block that
+//     still fails.
+// So every area tried sector by sector ends as '+' or '-', each sector that cannot be read
+// fails one read of its own, and no readable sector is marked '-'.
+//
+// What reads is written into the target in place; an area becomes copied in the map only
+// once its data is on the device, so a map saved at any refresh point never claims data a
+// power cut could take. A failed read changes nothing in the target.
+//
+// The target is written only at the places read and never cut, so the caller gives it the
+// source's size first. The caller saves the map (at the host's refresh points and after the
+// passes), and must not end the file at its write position meanwhile, as a copy's refresh
+// point does: here that position lies anywhere inside the file.
+class RescuePasses {
+  public:
+    RescuePasses(platform::Handle& source, platform::Handle& target, qint32 blockSize,
+                 qint32 refreshInterval, PassHost& host);
+
+    // After a copy has gone over the whole file: copies the skipped areas, trims, scrapes.
+    PassResult RunAfterCopy(RescueMap& map);
+    // A later resume of a complete copy with its map: the same, then the retry.
+    PassResult RunSecondPass(RescueMap& map);
+
+  private:
+    // Each step returns false when the passes have ended (Stop or a failed write).
+    bool CopySkipped();
+    bool Trim();
+    bool Scrape();
+    bool Retry(const QList<RescueMap::Area>& bad);
+    bool TrimArea(const RescueMap::Area& area);
+    bool RetryBlock(qint64 position, qint32 size);
+    // One read and, when it succeeds, the write of what it read; *read tells which.
+    bool Read(qint64 position, qint32 size, bool* read);
+    // One read of a sector; a failure marks it bad.
+    bool ReadSector(qint64 position, qint32 size, bool* read);
+    bool WriteRecovered(qint64 position, qint32 size);
+    bool AfterRead(qint32 size);
+    // Puts what was written since the last flush on the device, then marks it copied.
+    bool FlushRecovered();
+    PassResult Finish();
+
+    platform::Handle& source_;
+    platform::Handle& target_;
+    qint32 blockSize_;
+    qint32 windowSize_;
+    PassHost& host_;
+    RefreshRhythm rhythm_;
+    QByteArray buffer_;
+    RescueMap* map_ = nullptr;
+    QList<RescueMap::Area> unflushed_;  // written, not yet on the device
+    PassResult result_;
+};
