@@ -46,6 +46,10 @@ void KeptMetadataTest::modeAndTimeOfTheSource() {
     const QString target = rig.env.makeFolder("dst") + "/run.sh";
     const QByteArray data = PatternBytes(512 * 300 + 7, 1);
     WriteTestFile(source, data);
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), mode) == 0);
+    SetModifiedTime(source, kSeconds, kNanoseconds);
+    // The partial file is written after the source's last change: a resume refuses a source
+    // changed since.
     if (existing == "partial") {
         rig.options.DA = kActionResume;
         WriteTestFile(target + ".pt", data.left(1000));
@@ -55,8 +59,6 @@ void KeptMetadataTest::modeAndTimeOfTheSource() {
         WriteTestFile(target, "older");
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
     }
-    QVERIFY(::chmod(QFile::encodeName(source).constData(), mode) == 0);
-    SetModifiedTime(source, kSeconds, kNanoseconds);
     // While the copy runs, a new partial file is the owner's alone: a private source is
     // never readable by others on the way.
     unsigned partialMode = 0;
