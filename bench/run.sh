@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds and runs every benchmark; each prints its figures side by side with the
 # reference it is measured against. Usage: bench/run.sh [engine|jobs|shell|speed|run|cli ...]
 # Every part runs even when an earlier one missed a goal; the exit status is 1 when any did.

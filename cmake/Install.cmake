@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The programs: ferrymax in bin/, the two tools as helper programs of ferrymax in
 # libexec/ferrymax/ (where it finds slicer) with links bin/ferrymax-slicer and
 # bin/ferrymax-resize, so that no bin/slicer or bin/resize clashes with other programs

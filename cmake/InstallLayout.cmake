@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Where the installed program's parts lie (GNUInstallDirs), and the same places relative
 # to the folder of the executables. The program finds its helper programs and its help
 # page through the relative paths, so it works wherever it is installed, and in the build

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # cpack -G DEB in the build folder makes ferrymax_<version>_<arch>.deb. Its dependencies on
 # shared libraries come from dpkg-shlibdeps; Qt's platform plugins are loaded at run time,
 # so no library names them, and without one no window can open.

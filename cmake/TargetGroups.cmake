@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # fm_add_target_group(NAME FOLDER [TYPE]): a target NAME that builds every target defined
 # so far in the CMake folders at or below FOLDER (only those of TYPE, such as EXECUTABLE,
 # when it is given), so that a script can build one part of the project by its name

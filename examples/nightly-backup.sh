@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Copies the files that backup.dl names, with nobody at the machine (cron, a systemd timer),
 # through ferrymax-cli: no window, no display, no question. --exists=update (which takes the
 # place of backup.dl's setdefaultaction line) leaves the files that are up to date, copies

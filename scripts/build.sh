@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing and builds into build/ (or $FM_BUILD_DIR).
 # Usage: scripts/build.sh [-DOPTION=VALUE ...] [TARGET ...]
 # Options go to CMake's configure step (kept in the build folder's cache); the targets are

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds the programs, and starts ferrymax with the given
 # arguments, from the folder this script was called in (so relative paths mean what they
 # mean there). Without a display (a headless machine) it runs under a virtual X server.

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the screenshot tool and saves a PNG of each of the program's windows into
 # docs/screenshots/, under a virtual X server (Xvfb), so that the real fonts, layout and
 # Cyrillic texts can be looked at, with the title bars a window manager (openbox) draws

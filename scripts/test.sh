@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds the tests and what they need, and runs every test;
 # exits non-zero when any fails.
 set -e

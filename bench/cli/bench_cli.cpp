@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax-cli against the single-file copy alone, on a 1 GiB file in the page cache, in a
 // folder on a real disk, with 32 KiB blocks. The program is started as a user starts it
 // (its own process, its start-up, the pending-job queue, the copy run, the speed tick and

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # ferrymax-cli copying a 1 GiB file in 32 KiB blocks against the single-file copy alone.
 # The files go to a folder on a real disk: $TMPDIR when it is not a tmpfs, else
 # build-bench-tmp-cli in the repository. Pairs: the first argument, 9 by default; size in

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The single-file copy against the tools, on a 1 GiB file in the page cache, in a folder on
 // a real disk. All cases run in turns, several times, and the best time of each counts, so
 // that the ratios are measured side by side. The copy's time includes its flushes: the

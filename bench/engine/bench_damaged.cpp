@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A damaged source against a healthy one of the same size: 64 MiB read through the fault file
 // system of the tests, once as it is and once with 100 unreadable 512-byte blocks spread over
 // it, copied at 512-byte blocks into a folder on a real disk. The healthy reads go through the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A verified copy against a plain one: the single-file copy of a 1 GiB file at 32 KiB
 // and at 512-byte blocks, with and without the "verify" option (after the copy the target is
 // flushed, its cached pages dropped, and it is read back from the device and compared with the

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The single-file copy of a 1 GiB file against dd, cp and rsync, and
 # a verified copy (the copy, then the read-back check) against a plain one, and a source
 # with unreadable blocks against a healthy one (through the fault file system; needs FUSE).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Adds rows one at a time through AddJob, as a directive file or a drop of many files
 // does: ticked, at the top, recorded in the store inside one batch. Then "Remove Selected"
 // on 30,000 rows of which every other one is ticked: the rows and their pending jobs.

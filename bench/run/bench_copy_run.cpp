@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The copy run through the main window against the single-file copy alone, on a 1 GiB
 // file in the page cache, in a folder on a real disk. The window runs offscreen: the Copy
 // button is clicked with one ticked row, and the run yields to the event loop at every

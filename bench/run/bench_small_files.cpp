@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A folder-mode copy run of many small files through the main window (offscreen): the folder
 // is opened in the folder list, "Copy folders" is on, and the Copy button scans the folder
 // and copies every file, each flushed to the device before its "Файл скопирован!". Runs of

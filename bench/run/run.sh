@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A copy run of a 1 GiB file through the main window (offscreen) against the single-file
 # copy alone, and folder-mode runs of 1,000 and 10,000 small files against cp -r and sync. The files go to a folder on a real disk: $TMPDIR when it is not a tmpfs, else
 # build-bench-tmp-run in the repository. Pairs: the first argument, 5 by default; size in

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads directive files of 1,000 and 30,000 "addfile" lines into the real job list and
 // pending-job store, and compares the time per row.
 

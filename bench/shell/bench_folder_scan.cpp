@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Scans trees of 10,000 and 100,000 small files (hot cache) with the real job list and a
 // host whose Yield only counts, checks rows and total, and sets the time against
 // `du -sb` on the same tree.

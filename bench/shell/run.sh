@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2027 The Ferrymax developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Folder scan against du -sb, and the per-row cost of directive files.
 # Expects the programs in $FM_BIN_DIR (bench/run.sh sets it), else in build/bin.
 set -e

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The speed limit as the program enforces it: the real single-file copy under a 500 ms
 // speed tick, with an event loop that the copy yields to. For each limit and block size
 // the rate measured over the run is set beside the rate that the rule gives: the

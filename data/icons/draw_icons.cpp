@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // fm_draw_icons FOLDER: draws the program's icon, with the picture code of its windows, at
 // each size it is drawn for, into FOLDER/hicolor/<size>x<size>/apps/ferrymax.png (the
 // layout of the icon theme), at build time. Runs on the offscreen platform.

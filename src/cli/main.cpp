@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax-cli: the copy engine of ferrymax for scripts, servers and terminals.
 
 #include "cli/console_program.h"

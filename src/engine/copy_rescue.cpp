@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The parts of a single-file copy that deal with damaged sources and with checking: the
 // second pass over a complete copy's failed areas, the read-back check, and the map of a
 // copy that stops.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Listing one folder (the find-first/find-next service): every entry in the order the

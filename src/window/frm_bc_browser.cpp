@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The source browser bound into the main window: the drive list, folder list and file
 // list following each other, their keys and pop-up menus, the file pop-up menu mnuC2,
 // "File information" and "Refresh".

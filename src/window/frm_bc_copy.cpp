@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The copy run bound into the main window, the speed tick and the speed-limit and Top 5
 // commands, and the tray icon with the minimising into it.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Add files to list" and folder mode ("Copy folders"): the selected files of the file
 // list, or a whole folder tree with target sub-folders, become ticked rows of the job list.
 

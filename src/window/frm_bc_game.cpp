@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The waiting game: the invitation every ten seconds of a long operation, the match on the
 // field and its side panel.
 

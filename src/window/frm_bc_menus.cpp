@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The menu tree of the main window with its design captions, shortcuts and check items,
 // and the binding of the window's own commands. Load replaces many captions with the
 // Russian ones.

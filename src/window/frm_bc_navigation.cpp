@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The folder navigation commands of the main window: "Change directory...", the
 // system-folder menu in its three modes, the folder picker beside the target box, the
 // target folder opened in the file manager, and the network-location dialogs.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Jobs from outside the window, decided once while it loads: the command line (Send To
 // files, a named partial file, a directive file) and the lines of a directive file.
 

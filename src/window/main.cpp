@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax: the program start. The context, the pending jobs and a first run's set-up come
 // before any window; then the splash, then the main window, whose closing ends the program.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's own files read whole and replaced whole: pipes, sockets, devices and
 // folders at their names are never opened nor replaced, a save leaves nothing behind and
 // keeps the old file on failure, and the temporary files of killed saves are removed.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the program finds its help page and its helper programs: beside itself (the build
 // tree), in the installed layout relative to its folder, and the help page of the current
 // folder first.

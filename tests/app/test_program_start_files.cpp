@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program started with something other than a regular file at the place of its
 // own files, or with what killed saves left beside them: it starts, copies what a
 // directive file asks for and ends by itself, leaving the special files as they were and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "test_env.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax-cli copying real files, run as the real program without a terminal: what it
 // copies, what it leaves, what it says and the exit status it ends with.
 

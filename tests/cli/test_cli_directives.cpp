@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax-cli running directive files: each directive, the command line over them, and
 // files that cannot be read.
 

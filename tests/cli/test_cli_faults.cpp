@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax-cli on real faults: a source with unreadable blocks (the fault file system of
 // the tests) and a target disk that fills up (a small tmpfs).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stop signal during a copy of ferrymax-cli, and the same command again.
 
 #include "cli_fixture.h"

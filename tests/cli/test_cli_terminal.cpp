@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ferrymax-cli on a terminal (a real pseudo-terminal) and without one: the progress line,
 // the existing-target question, and what the program links.
 

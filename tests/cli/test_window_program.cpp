@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window program ferrymax as scripts meet it: --help and --version answered without a
 // window, and the exit status when it ends by itself after the copy it started.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program under a power cut: the real copy engine copying one file, or the program's
 // own files saved again and again. The power-cut test starts it, cuts the power under it
 // and kills it, then starts it again to resume.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Power cuts while the program writes: a copy cut at a random moment and then resumed
 // gives a target equal to its source byte for byte, and each of the program's own files
 // holds its old or its new version after a cut, never an empty or short one.

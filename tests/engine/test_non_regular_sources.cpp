@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/path_helpers.h"
 #include "fs_fixtures.h"
 #include "non_regular_files.h"

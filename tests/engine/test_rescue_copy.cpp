@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Copies from a damaged source: the map of the zero-filled blocks beside the target, the
 // second pass that a resume runs over them once the source reads again, the read-back check
 // of verified copies, and the resumes that are refused. The source lies on the fault file

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rescue map: its areas as a copy marks them, its counts, its text as GNU ddrescue's
 // own tools read it, and the maps it refuses to take.
 #include "engine/rescue_map.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The second pass over a copy's failed areas, with a source on the fault file system whose
 // bad ranges heal (as a scratched disc reads on a later try) or stay dead.
 #include "engine/rescue_passes.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The speed-limit rules: the dialog's conversion to KB/s, the limit that saving gives, and
 // the two menu captions afterwards.
 #include "engine/speed_limit.h"

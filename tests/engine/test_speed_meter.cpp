@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The speed tick: speed measurement and its text, the progress bar, the top and peak
 // speeds, and the quota that a speed limit gives the copy loop per tick.
 #include "engine/speed_meter.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The numeric rules of the speed meter, the limit dialog and the speed records: fixed
 // point with 4 decimals, rounding ties to even, the number at the start of a text.
 #include "engine/speed_numbers.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The speed records: the top speed in the settings and the Top 5 table in "top.fmd".
 #include "engine/speed_records.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The read-back check of a copy and the check of a resume point: changes made behind the
 // program's back, a device that holds other data than the page cache shows, a target that
 // does not read, and the second pass that repairs what the check found.

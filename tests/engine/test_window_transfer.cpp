@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The copy moves whole refresh windows with one read and one write: the cases where that
 // could differ from moving block by block. Unreadable blocks are real (the fault file
 // system), a full disk is a real tmpfs.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The build tree installed as "cmake --install" installs it (with DESTDIR, as a package
 // build does) into a temporary folder, under a prefix with a blank in it, and the
 // installed programs started there: what they use must be the installed files, found

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Debian package that "cpack -G DEB" makes of this build: the files of an install
 // below /usr, and dependencies that dpkg-shlibdeps found in the programs' libraries.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "jobs/folder_scan.h"
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "jobs/job_list.h"
 #include "jobs/pending_job_store.h"
 #include "platform/file_names.h"

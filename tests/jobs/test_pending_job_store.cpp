@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "jobs/pending_job_store.h"
 #include "jobs/text_codec.h"
 #include "store_bytes.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pending-job store during a copy run: the run's own changes wait in memory and reach
 // the file together, while a job added is saved at once, so that a kill at any moment loses
 // no job and a finished job comes back at most once as pending.

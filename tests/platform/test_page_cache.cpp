@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Dropping a file's cached pages, seen through the kernel's own account of which pages of
 // the file are in memory (mincore on a mapping of it).
 #include "platform/file_api.h"

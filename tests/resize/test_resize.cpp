@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs the real resize program on real files and checks what it leaves behind and prints.
 
 #include "../slicer/planted_names.h"

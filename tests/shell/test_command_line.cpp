@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/command_text.h"
 #include "app/options.h"
 #include "jobs/job_list.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Drives the part copier's window the way a user does, finding its controls by name.

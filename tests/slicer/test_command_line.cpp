@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line slicer takes: the arguments joined whole into one path, checked as a
 // function and once through the real program.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The part copier's window: its controls, the path box, the range boxes with their hex
 // entry and size label, and the part list commands.
 

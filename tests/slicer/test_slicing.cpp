@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Начать деление": the part files a run makes from real source files, the run's status
 // texts and errors, and the window while a run is in progress.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* A small FUSE file system for the power-cut tests: it shows one backing file, "disk", as a
  * disk with a volatile write cache would hold it, and loses power at a signal.
  *

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* A small FUSE file system for the copy tests: it shows a backing folder as it is and
  * fails chosen operations the way a damaged or dying device does.
  *

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A loaded main window with source files in "src" and the target box on "out", for the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About window: its texts and looks, Enter and Esc, the links opened through the
 // shell, the System Information button with and without such a program, and the main
 // window out of the top-most layer while it is open.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The copy run through the main window: the Copy button, the rows of the job list, the
 // controls that show a run in progress, the Stop click, the existing-target dialog, the
 // speed tick and the end of the run.

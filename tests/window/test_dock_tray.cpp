@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Dock mode at the end of a run, the tray icon (the option, its tip, minimising into it and
 // coming back) and the always-on-top state around every dialog of the window.
 

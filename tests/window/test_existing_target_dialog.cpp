@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The existing-target dialog frmEx: its window, the two size lines, the six answers, the
 // close box, and the keys: the focus starts on "skip" and shows, Esc skips, Enter presses
 // the focused button.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Add files to list" and folder mode: the selected files of the file list, the "Copy
 // folders" layout and its ways out, the folder scan with its rows, its status line and the
 // window's state while it runs, and "break" during a long scan.

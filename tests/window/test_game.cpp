@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The waiting game in the main window: the invitation and its answers, clicks on the field,
 // Skip, the computer's turn, the side panel's commands.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window after its load: menu tree, captions and states, layout, keyboard rules,
 // the job list's commands and drops, the modes and the always-on-top rule.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The drives of the main window's drive list: mounted real file systems and "/", and the
 // drive that holds a path.
 

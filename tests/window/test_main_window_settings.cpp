@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings as the main window loads, shows and saves them, and its option commands.
 
 #include "test_main_window_fixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program start around the main window: the first run's set-up, the pending jobs
 // that come back at load, and starting the part copier from the window.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The folder navigation commands of the main window: the change-directory dialog, the
 // system-folder menu in its three modes, the folder picker and the target folder opened
 // in the file manager, and the network-location dialogs over a stand-in for gio.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Jobs from outside the window: Send To names on the command line, a named partial file
 // that the next run resumes, directive files read at load (in the real window and through
 // the real program, which must end by itself), the desktop entry's launch line, and bad

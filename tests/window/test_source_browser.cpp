@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The source browser of the main window: the drive list snapping back from a drive that
 // cannot be opened, the folder list opening folders, the file list's click, keys and
 // pop-up menu with its captions, "File information" and "Refresh".

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The speed-limit dialog, typed into and clicked as a user would.
 #include "engine/speed_limit.h"
 #include "window/frm_lim.h"

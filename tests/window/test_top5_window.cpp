@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "TOP 5 FILES!" window: what it shows and how it looks.
 #include "window/frm_top5.h"
 

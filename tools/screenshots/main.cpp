@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // fm_screenshots FOLDER [NAME...]: builds the program's windows with demo state and saves
 // each as FOLDER/NAME.png (all of them when no name is given). Run it under a display
 // server (scripts/screenshots.sh uses Xvfb) so that fonts and layout are the real ones.
