@@ -7,7 +7,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ferrymax)
 set(CPACK_PACKAGE_VENDOR Ferrymax)
-set(CPACK_PACKAGE_CONTACT "Ferrymax <support@ferrymax.example.org>")
+set(CPACK_PACKAGE_CONTACT ${FERRYMAX_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file copier that resumes interrupted copies")
 set(CPACK_PACKAGE_DESCRIPTION
   "Ferrymax copies files block by block into a partial file that gets its

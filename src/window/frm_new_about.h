@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "app/version.h"
 #include "window/fixed_tool_dialog.h"
 
 #include <QPixmap>
@@ -23,8 +24,8 @@ class FrmNewAbout : public FixedToolDialog {
 
     static constexpr int kWidth = 408;
     static constexpr int kHeight = 291;
-    static constexpr const char* kWebSite = "https://ferrymax.example.org";
-    static constexpr const char* kSupportMail = "support@ferrymax.example.org";
+    static constexpr const char* kWebSite = FERRYMAX_HOMEPAGE_URL;
+    static constexpr const char* kSupportMail = FERRYMAX_SUPPORT_MAIL;
 
     // Shows the window modally over owner.
     static void ShowAbout(QWidget* owner, const QString& versionText);

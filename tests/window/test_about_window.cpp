@@ -120,7 +120,7 @@ void TestAboutWindow::labelsAndTexts() {
     QCOMPARE(Button(about, "cmdSysInfo")->text(), QString("&System Info..."));
     auto* notice = about.findChild<QPlainTextEdit*>("txtWarning");
     QVERIFY(notice && notice->isReadOnly());
-    QVERIFY(!notice->toPlainText().isEmpty());
+    QVERIFY(notice->toPlainText().contains("GPL-3.0-or-later"));
 }
 
 void TestAboutWindow::windowLooks() {
