@@ -47,11 +47,32 @@ ConsoleHost::ConsoleHost(const Parts& parts)
 }
 
 void ConsoleHost::ShowStatus(const QString& text) {
+    Report(text, !WentWell(text));
+}
+
+void ConsoleHost::Report(const QString& text, bool failure) {
     // The status log writes the line in the report's own format; it is passed on as it
     // comes, and the report kept in memory stays short however long the run is.
     log_.ShowStatus(text);
-    output_.ReportLine(log_.ReportText());
+    output_.ReportLine(log_.ReportText(), failure);
     log_.ReportText().clear();
+}
+
+// The lines -q leaves out: those of a file that went well (its start, the existing target
+// it settled, its end) and, before the copy starts, the folder sizes and the directive
+// file's messages. Every other line tells of a failure; an unknown directive's starts
+// with "!".
+bool ConsoleHost::WentWell(const QString& text) const {
+    if (!runStarted_) return !text.startsWith('!');
+    return text == state_.statusText || text == QStringLiteral("Файл скопирован!") ||
+           text.endsWith(QStringLiteral(" существует!")) ||
+           text.startsWith(QStringLiteral("Без изменений ")) ||
+           text.endsWith(QStringLiteral(" уже есть"));
+}
+
+void ConsoleHost::SetStatusCaption(const QString& text) {
+    caption_ = text;
+    runStarted_ = true;
 }
 
 void ConsoleHost::Yield() {
@@ -77,7 +98,9 @@ void ConsoleHost::UntickEntry(RowRef row) {
     // The window shows a skip on its status line only; here the status text becomes a
     // report line of its own, so that the reader (and the log) learns what happened to the
     // file.
-    if (state_.statusText.startsWith(SkipText())) ShowStatus(state_.statusText);
+    if (state_.statusText.startsWith(SkipText()))
+        Report(state_.statusText + ": " + state_.dialogPartial + " остаётся, файл не скопирован",
+               true);
     jobs_.setTicked(jobs_.rowOf(row), false);
 }
 

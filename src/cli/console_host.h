@@ -80,7 +80,7 @@ class ConsoleHost : public QObject,
     bool JobListShown() const override { return true; }
     void dockable(bool) override {}
     void AddSelectedFiles() override {}
-    void SetStatusCaption(const QString& text) override { caption_ = text; }
+    void SetStatusCaption(const QString& text) override;
     QString TargetFolderText() const override { return targetFolder_; }
     void SetTargetFolderText(const QString& text) override { targetFolder_ = text; }
     void SetMenusEnabled(bool) override {}
@@ -110,6 +110,8 @@ class ConsoleHost : public QObject,
 
     void Stop();
     void DrawProgressIfDue();
+    void Report(const QString& text, bool failure);
+    bool WentWell(const QString& text) const;
 
     CopyState& state_;
     JobList& jobs_;
@@ -127,6 +129,7 @@ class ConsoleHost : public QObject,
     std::optional<QString> directiveFolder_;
     bool noQuestionNoticed_ = false;
     bool unanswered_ = false;  // the last question got no answer
+    bool runStarted_ = false;
     bool progressOn_ = false;
     QElapsedTimer sinceDrawn_;
 };

@@ -53,13 +53,13 @@ bool ConsoleOutput::OpenLog(const QString& path, QString* error) {
     return false;
 }
 
-void ConsoleOutput::ReportLine(const QString& line) {
+void ConsoleOutput::ReportLine(const QString& line, bool failure) {
     // The line ends with CR LF; everything before it is shown as it can be.
     QString text = line;
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
     text = PrintableText(text);
     if (log_.isOpen()) log_.write((text + "\r\n").toUtf8());
-    if (!quiet_) WriteErr(text + '\n');
+    if (!quiet_ || failure) WriteErr(text + '\n');
 }
 
 void ConsoleOutput::Error(const QString& text) {

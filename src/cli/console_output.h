@@ -17,16 +17,17 @@ QString PrintableText(const QString& text);
 // lines never run into each other.
 class ConsoleOutput {
   public:
-    // quiet: no report lines and no progress line. progressShown: standard error is a
-    // terminal, where the progress line is drawn over itself.
+    // quiet: only the report lines of failures, and no progress line. progressShown:
+    // standard error is a terminal, where the progress line is drawn over itself.
     ConsoleOutput(bool quiet, bool progressShown);
 
     // Opens the log for appending; false (and the reason) when it cannot be opened.
     bool OpenLog(const QString& path, QString* error);
 
     // One report line in the report's own format ("[hh:mm:ss] text" CR LF): on standard
-    // error unless quiet (with a plain LF), and appended to the log at once.
-    void ReportLine(const QString& line);
+    // error (with a plain LF) unless quiet, where only a failure's line is shown, and
+    // appended to the log at once.
+    void ReportLine(const QString& line, bool failure);
     // A message of the program's own, after "ferrymax-cli: ": an error is shown even
     // when quiet, a notice only when not.
     void Error(const QString& text);
@@ -35,6 +36,7 @@ class ConsoleOutput {
     void Ask(const QString& text);
 
     bool progressShown() const { return progressShown_; }
+    bool quiet() const { return quiet_; }
     // Draws the progress line over the previous one.
     void DrawProgress(const QString& text);
     void ClearProgress();

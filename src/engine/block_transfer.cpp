@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "engine/copy_host.h"
+#include "platform/error_reasons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,7 +251,8 @@ void BlockTransfer::StopForWriteError(int error) {
     state_.lastError = error;
     state_.errorBreak = true;
     state_.breakFlag = true;
-    host_.ShowStatus("Error: can't write!");
+    host_.ShowStatus("Error: can't write! " + partialPath_ + " (" + platform::ReasonOf(error) +
+                     ")");
 }
 
 qint32 BlockTransfer::ProbeSource(const QString& path) {
@@ -270,6 +272,7 @@ bool BlockTransfer::OpenSourceExclusive(const QString& path) {
         platform::OpenFile(path, platform::Access::Read, platform::Sharing::Exclusive,
                            platform::Disposition::OpenExisting);
     state_.sourceHandle = opened.handle;
+    sourceOpenError_ = opened.error;
     return opened.error == platform::kErrNone;
 }
 
@@ -296,6 +299,7 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
                                     disposition, kNoLinks, kOwnerOnly);
     }
     state_.targetHandle = opened.handle;
+    partialPath_ = path;
     olderEnd_ = std::max<qint64>(platform::SizeOfHandle(opened.handle), 0);
     flushStartEnd_ = 0;
     flushStartTime_ = Clock::now();

@@ -107,9 +107,14 @@ class BlockTransfer {
     // error number of the check, or 0 when the check passed but the open failed.
     qint32 ProbeSource(const QString& path);
     bool OpenSourceExclusive(const QString& path);
+    // Why the last open of the source failed (0 when it did not).
+    int SourceOpenError() const { return sourceOpenError_; }
     // Opens the partial file into targetHandle without sharing. An open that finds the
     // file it was to create still sets the handle but counts as a failure.
     bool OpenPartial(const QString& path, int mode);
+    // The same, giving its error number (kErrAlreadyExists when it found the file it was
+    // to create).
+    int OpenPartialWithError(const QString& path, int mode);
     // Ends an older, longer partial file where the copy goes on writing (nothing happens
     // when it is not longer): the bytes beyond are copied anew, and the length the file
     // system records at once for the cut covers only bytes a resume trusts anyway. False,
@@ -147,9 +152,6 @@ class BlockTransfer {
   private:
     using Clock = std::chrono::steady_clock;
 
-    // OpenPartial's open, giving its error number (kErrAlreadyExists when it found the
-    // file it was to create).
-    int OpenPartialWithError(const QString& path, int mode);
     // After the window at start failed to read: reads each block it did not deliver on its
     // own, up to the first that fails (*stopAt, its error in *readError); false then.
     bool ReadBlocksUpToFailure(qint64 start, qint64 first, qint64 count, qint32 size,
@@ -195,5 +197,7 @@ class BlockTransfer {
     qint64 flushStartEnd_ = 0;
     Clock::time_point flushStartTime_;
     std::deque<qint64> unflushedRefreshEnds_;
+    QString partialPath_;  // the file the partial handle was opened as
+    int sourceOpenError_ = 0;
     qint64 durableEnd_ = 0;
 };

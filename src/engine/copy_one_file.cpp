@@ -9,6 +9,7 @@
 #include "engine/copy_state.h"
 #include "engine/verify_copy.h"
 #include "jobs/pending_job_store.h"
+#include "platform/error_reasons.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -64,6 +65,15 @@ qint32 TargetActionFor(qint16 defaultAction, qint16 defaultActionAll) {
         default:
             return kSkip;
     }
+}
+
+// Why an open of path was refused, for the end of its report line: a lock held by another
+// open is named as such, as a second copy of the same file meets it.
+QString Because(int error, const QString& path) {
+    if (error == platform::kErrNone) return QString();
+    const bool held = error == platform::kErrAccessDenied && platform::HeldByAnother(path);
+    return " (" + (held ? QStringLiteral("файл занят другой копией") : platform::ReasonOf(error)) +
+           ")";
 }
 
 // Bytes per pixel of the bar, rounded to nearest with ties to even; a file too large for
@@ -162,18 +172,19 @@ bool CopyEngine::OpenSource(FileJob& job) {
         return false;
     }
     if (probe == platform::kErrAccessDenied) {
-        host_.ShowStatus("Файл " + job.source + " заблокирован!");
+        host_.ShowStatus("Файл " + job.source + " заблокирован!" + Because(probe, job.source));
         io_.CloseBoth();
         host_.UntickEntry(job.row);
         return false;
     }
     // A missing file, a pipe, socket or device, a dangling link or a loop of links.
-    RefuseUnreadableSource(job);
+    RefuseUnreadableSource(job, probe > 0 ? probe : io_.SourceOpenError());
     return false;
 }
 
-void CopyEngine::RefuseUnreadableSource(const FileJob& job) {
-    host_.ShowStatus("Ошибка чтения данных " + job.source + ", пропускаем!");
+void CopyEngine::RefuseUnreadableSource(const FileJob& job, int error) {
+    host_.ShowStatus("Ошибка чтения данных " + job.source + ", пропускаем!" +
+                     Because(error, job.source));
     io_.CloseBoth();
     host_.UntickEntry(job.row);
 }
@@ -240,7 +251,7 @@ bool CopyEngine::TakeKnownAnswer(const FileJob& job) {
     if (!io_.OpenSourceExclusive(job.source)) {
         // The source went away or was taken by another program while it was closed for
         // the measurement: never go on without it.
-        RefuseUnreadableSource(job);
+        RefuseUnreadableSource(job, io_.SourceOpenError());
         return false;
     }
     state_.targetAction = options_.DA == kActionUpdate
@@ -330,7 +341,9 @@ bool CopyEngine::AcceptResume(FileJob& job) {
     // Only a regular file is continued: a link is never written through.
     if (job.existingKind != platform::NameKind::Regular) {
         if (RewriteInstead(job)) return true;
-        RefusePartialFile(job);
+        RefusePartialFile(job, job.existingKind == platform::NameKind::Link
+                                   ? platform::kErrIsLink
+                                   : platform::kErrNotRegularFile);
         return false;
     }
     if (SourceChangedSince(job)) {
@@ -372,18 +385,23 @@ bool CopyEngine::OpenPartialFile(const FileJob& job) {
     // A complete target that is resumed becomes the partial file only now, never in place
     // of another file, and gets its name back when the partial file cannot be opened.
     const bool moveTarget = job.targetExists && state_.targetAction == kResume;
-    if (moveTarget && platform::RenameNoReplace(job.target, job.partial) != platform::kErrNone) {
-        RefusePartialFile(job);
+    const int moved =
+        moveTarget ? platform::RenameNoReplace(job.target, job.partial) : platform::kErrNone;
+    if (moved != platform::kErrNone) {
+        RefusePartialFile(job, moved);
         return false;
     }
-    if (io_.OpenPartial(job.partial, kOpenOrCreate)) return true;
-    RefusePartialFile(job);
+    const int opened = io_.OpenPartialWithError(job.partial, kOpenOrCreate);
+    if (opened == platform::kErrNone) return true;
+    RefusePartialFile(job, opened);
     if (moveTarget) platform::RenameNoReplace(job.partial, job.target);
     return false;
 }
 
-void CopyEngine::RefusePartialFile(const FileJob& job) {
-    host_.ShowStatus("Не могу создать файл!");
+void CopyEngine::RefusePartialFile(const FileJob& job, int error) {
+    // A second pass writes into the existing file itself.
+    const QString& path = job.secondPass ? job.existing : job.partial;
+    host_.ShowStatus("Не могу создать файл! " + path + Because(error, path));
     io_.CloseBoth();
     host_.UntickEntry(job.row);
 }
@@ -413,9 +431,10 @@ bool CopyEngine::StartMap(FileJob& job) {
 }
 
 // In update mode a partial file that is no copy of this source is written anew from its
-// first block, in place.
+// first block, in place. A second pass writes into a complete target only where its map
+// says, so a target that is not this source's copy is left to the refusal.
 bool CopyEngine::RewriteOpenPartial(FileJob& job) {
-    if (options_.DA != kActionUpdate) return false;
+    if (options_.DA != kActionUpdate || job.secondPass) return false;
     state_.targetAction = kRewrite;
     job.resume = false;
     job.resumeBlocks = 0;

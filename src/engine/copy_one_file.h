@@ -145,8 +145,9 @@ class CopyEngine {
 
     // The ways out that several steps share.
     void RefuseForGood(const FileJob& job, const QString& status);
-    void RefuseUnreadableSource(const FileJob& job);
-    void RefusePartialFile(const FileJob& job);
+    // The report line names the reason of error.
+    void RefuseUnreadableSource(const FileJob& job, int error);
+    void RefusePartialFile(const FileJob& job, int error);
     void StopByUser();
     void StopAfterError();
 

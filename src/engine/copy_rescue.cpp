@@ -53,8 +53,9 @@ class CopyEngine::Pacing : public PassHost {
 void CopyEngine::RunSecondPass(FileJob& job) {
     // The data stays where it is, under its name, and is written only where it was
     // missing: never cut and never renamed meanwhile, so any stop leaves it with its map.
-    if (!io_.OpenPartial(job.existing, kOpenOrCreate)) {
-        RefusePartialFile(job);
+    const int opened = io_.OpenPartialWithError(job.existing, kOpenOrCreate);
+    if (opened != platform::kErrNone) {
+        RefusePartialFile(job, opened);
         return;
     }
     const qint64 size = qint64(state_.sourceSize);

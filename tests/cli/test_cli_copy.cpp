@@ -205,8 +205,10 @@ void TestCliCopy::existingTarget() {
         // Only a file that is not there stays pending, and the line says which.
         const QStringList pending = exitCode == 0 ? QStringList{} : QStringList{f.src + "/a.bin"};
         QCOMPARE(f.PendingSources(), pending);
-        const QString skipped = exitCode == 0 ? "Пропускаем a.bin: " + target + " уже есть\n"
-                                              : QString("] Пропускаем a.bin\n");
+        const QString skipped =
+            exitCode == 0 ? "Пропускаем a.bin: " + target + " уже есть\n"
+                          : "] Пропускаем a.bin: " + (partialOnly ? target + ".pt" : target) +
+                                " остаётся, файл не скопирован\n";
         QVERIFY2(QString::fromUtf8(run.err).contains(skipped), run.err.constData());
     } else {
         const QByteArray expected = result == "source" ? source : old.left(9728) + source.mid(9728);
@@ -408,7 +410,9 @@ void TestCliCopy::twoProgramsOnOneTarget() {
     // The one refused is the second, unless it came just while the first closed and
     // opened its partial file at a refresh point: then the first is the one that fails.
     if (second.exitCode == 2) {
-        QVERIFY2(second.err.contains("Не могу создать файл!"), second.err.constData());
+        QVERIFY2(second.err.contains("Не могу создать файл! " + partial.toUtf8() +
+                                     " (файл занят другой копией)\n"),
+                 second.err.constData());
         QCOMPARE(firstCode, 130);
     } else {
         QCOMPARE(second.exitCode, 0);

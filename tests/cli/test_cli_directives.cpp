@@ -93,7 +93,8 @@ void TestCliDirectives::directives_data() {
         << "addfile {src}/a.bin\naddfile {src}/none.bin\naddfile {src}/b.bin\nout {out}\n"
         << none << false << "" << 2 << "{out}" << QStringList{"a.bin", "b.bin"} << QByteArray()
         << QStringList{"{src}/none.bin"}
-        << QStringList{"] Ошибка чтения данных {src}/none.bin, пропускаем!\n"} << "";
+        << QStringList{"] Ошибка чтения данных {src}/none.bin, пропускаем! (нет такого файла)\n"}
+        << "";
     QTest::newRow("setdefaultaction skip")
         << "setdefaultaction skip\naddfile {src}/a.bin\nout {out}\n"
         << none << false << "a.bin" << 0 << "{out}" << QStringList{"a.bin"} << Older() << none
@@ -236,9 +237,9 @@ void TestCliDirectives::exampleNightlyBackup() {
     QVERIFY2(run.err.contains("nightly-backup: not every file was copied"), run.err.constData());
     const QString text = QString::fromUtf8(ReadTestFile(log));
     QVERIFY2(text.contains("] Копирование по списку backup.dl\r\n"), qPrintable(text));
-    QVERIFY2(
-        text.contains("] Ошибка чтения данных /home/user/Видео/отпуск 2004.mkv, пропускаем!\r\n"),
-        qPrintable(text));
+    QVERIFY2(text.contains("] Ошибка чтения данных /home/user/Видео/отпуск 2004.mkv, пропускаем! "
+                           "(нет такого файла)\r\n"),
+             qPrintable(text));
     QVERIFY(QFileInfo(f.out).isDir());
     QCOMPARE(FilesBelow(f.out), QStringList{});
 }
