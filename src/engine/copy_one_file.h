@@ -148,6 +148,8 @@ class CopyEngine {
     // The report line names the reason of error.
     void RefuseUnreadableSource(const FileJob& job, int error);
     void RefusePartialFile(const FileJob& job, int error);
+    // Opens the file a pass writes into (copy_rescue.cpp); false, refused, when it cannot.
+    bool OpenDataFile(const FileJob& job, const QString& path);
     void StopByUser();
     void StopAfterError();
 

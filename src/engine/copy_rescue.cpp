@@ -50,14 +50,17 @@ class CopyEngine::Pacing : public PassHost {
     const FileJob& job_;
 };
 
+bool CopyEngine::OpenDataFile(const FileJob& job, const QString& path) {
+    const int opened = io_.OpenPartialWithError(path, kOpenOrCreate);
+    if (opened == platform::kErrNone) return true;
+    RefusePartialFile(job, opened);
+    return false;
+}
+
 void CopyEngine::RunSecondPass(FileJob& job) {
     // The data stays where it is, under its name, and is written only where it was
     // missing: never cut and never renamed meanwhile, so any stop leaves it with its map.
-    const int opened = io_.OpenPartialWithError(job.existing, kOpenOrCreate);
-    if (opened != platform::kErrNone) {
-        RefusePartialFile(job, opened);
-        return;
-    }
+    if (!OpenDataFile(job, job.existing)) return;
     const qint64 size = qint64(state_.sourceSize);
     if (!ResumesThisSource(job, size / job.size * job.size)) return;
     map_.Start(job.source, job.target, job.existing, size);
