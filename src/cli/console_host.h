@@ -54,6 +54,10 @@ class ConsoleHost : public QObject,
 
     // CopyHost, DirectiveHost
     void ShowStatus(const QString& text) override;
+    // CopyHost: the report line says what failed and why.
+    void ShowFailure(const QString& text, const QString& detail) override {
+        ShowStatus(text + detail);
+    }
     // CopyHost, FolderScanHost
     void Yield() override;
     // CopyHost

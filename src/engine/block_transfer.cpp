@@ -251,8 +251,8 @@ void BlockTransfer::StopForWriteError(int error) {
     state_.lastError = error;
     state_.errorBreak = true;
     state_.breakFlag = true;
-    host_.ShowStatus("Error: can't write! " + partialPath_ + " (" + platform::ReasonOf(error) +
-                     ")");
+    host_.ShowFailure("Error: can't write!",
+                      " " + partialPath_ + " (" + platform::ReasonOf(error) + ")");
 }
 
 qint32 BlockTransfer::ProbeSource(const QString& path) {

@@ -172,7 +172,7 @@ bool CopyEngine::OpenSource(FileJob& job) {
         return false;
     }
     if (probe == platform::kErrAccessDenied) {
-        host_.ShowStatus("Файл " + job.source + " заблокирован!" + Because(probe, job.source));
+        host_.ShowFailure("Файл " + job.source + " заблокирован!", Because(probe, job.source));
         io_.CloseBoth();
         host_.UntickEntry(job.row);
         return false;
@@ -183,8 +183,8 @@ bool CopyEngine::OpenSource(FileJob& job) {
 }
 
 void CopyEngine::RefuseUnreadableSource(const FileJob& job, int error) {
-    host_.ShowStatus("Ошибка чтения данных " + job.source + ", пропускаем!" +
-                     Because(error, job.source));
+    host_.ShowFailure("Ошибка чтения данных " + job.source + ", пропускаем!",
+                      Because(error, job.source));
     io_.CloseBoth();
     host_.UntickEntry(job.row);
 }
@@ -401,7 +401,7 @@ bool CopyEngine::OpenPartialFile(const FileJob& job) {
 void CopyEngine::RefusePartialFile(const FileJob& job, int error) {
     // A second pass writes into the existing file itself.
     const QString& path = job.secondPass ? job.existing : job.partial;
-    host_.ShowStatus("Не могу создать файл! " + path + Because(error, path));
+    host_.ShowFailure("Не могу создать файл!", " " + path + Because(error, path));
     io_.CloseBoth();
     host_.UntickEntry(job.row);
 }

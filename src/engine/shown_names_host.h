@@ -19,6 +19,9 @@ class ShownNamesHost : public CopyHost {
     QString Shown(const QString& text) const;
 
     void ShowStatus(const QString& text) override;
+    void ShowFailure(const QString& text, const QString& detail) override {
+        window_.ShowFailure(Shown(text), Shown(detail));
+    }
     void UntickEntry(RowRef row) override { window_.UntickEntry(row); }
     void RemoveEntry(RowRef row) override { window_.RemoveEntry(row); }
     void ShowProgressBar(bool visible) override { window_.ShowProgressBar(visible); }
