@@ -263,6 +263,7 @@ void ConsoleProgram::ScanFolder(const QString& path) {
         Refuse(text.left(text.lastIndexOf(separator)));
         jobs_.removeRowAt(row);
     }
+    jobs_.RecordRowsFrom(before);
 }
 
 void ConsoleProgram::CheckListRoom() {

@@ -14,6 +14,7 @@
 #include "platform/file_api.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -104,21 +105,35 @@ void CopyRun::CreateScannedFolders() {
 
 bool CopyRun::CopyTickedRows() {
     bool started = false;
+    bool handledInThisPass = false;
     int i = 0;
     // The rows are counted anew every time: the list may change while the copies yield.
-    while (i < jobs_.count()) {
+    for (;;) {
+        if (i >= jobs_.count()) {
+            // A row ticked above the current one while the copies yielded is found by one
+            // more pass from the top; a pass that finds nothing ends the run.
+            if (!handledInThisPass) break;
+            handledInThisPass = false;
+            i = 0;
+            continue;
+        }
         if (!jobs_.isTicked(i)) {
             ++i;
             continue;
         }
         if (!started) StartRun();
         state_.breakFlag = false;
+        const RowRef ref = jobs_.refAt(i);
         const bool goOn = CopyRow(i);
         started = true;
+        handledInThisPass = true;
         if (!goOn || state_.breakFlag) break;
-        // The row just handled is now removed (copied) or unticked (skipped or refused);
-        // a row that stays ticked has stopped the run. So the scan starts again at the top.
-        i = 0;
+        // The row just handled is now removed (copied) or unticked (skipped or refused); a
+        // row that stays ticked has stopped the run. The rows above it were passed
+        // unticked, so the next ticked row is looked for from here on: a list of many
+        // rows is walked once, not from its top after every row.
+        const int at = jobs_.rowOf(ref);
+        i = at >= 0 ? at + 1 : std::min(i, jobs_.count());
     }
     return started;
 }

@@ -9,6 +9,7 @@
 #include "jobs/pending_job_store.h"
 
 #include <QMimeData>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -41,6 +42,11 @@ void JobList::AddJob(const QString& text, int position, int mode) {
     if (mode == AddUnticked || mode == AddTicked) {
         if (match >= 0) {
             if (mode == AddTicked) SetTick(match, true);
+        } else if (text.contains(QChar(0))) {
+            // No file name holds a NUL byte: the system would take the name as ending there,
+            // and copy another file than the one named.
+            emit statusReported(QStringLiteral("Имя с нулевым байтом, не добавлено в список: ") +
+                                ShownInReport(QString(text).replace(QChar(0), "\\0")));
         } else if (!FitsPathLimit(text)) {
             emit statusReported(QStringLiteral("Слишком длинный путь, не добавлен в список: ") +
                                 ShownInReport(text));
@@ -57,6 +63,12 @@ void JobList::AddJob(const QString& text, int position, int mode) {
 
 void JobList::AppendScannedRow(const QString& text) {
     if (count() < kMaxRows) InsertRow(count(), text, true);
+}
+
+void JobList::RecordRowsFrom(int first) {
+    const StoreBatch batch(store_);
+    for (int row = std::max(first, 0); row < count(); ++row)
+        if (isTicked(row)) store_.RecordPendingJob(textAt(row), QString());
 }
 
 void JobList::AddScannedFolder(const QString& subFolder) {

@@ -31,11 +31,15 @@ class JobList : public QAbstractListModel {
     // The one way rows are added; see the add modes. position -1 appends, 0 or more
     // inserts at that index. A row is found by its exact text: on this platform names that
     // differ only in letter case are different files. A text whose source or sub-folder
-    // part is too long for a path (FitsPathLimit) is no path: it is refused with a report
-    // line and recorded nowhere.
+    // part is too long for a path (FitsPathLimit), or that holds a NUL byte, is no path: it
+    // is refused with a report line and recorded nowhere.
     void AddJob(const QString& text, int position, int mode);
     // A folder-scan row: appended ticked, not compared, not recorded.
     void AppendScannedRow(const QString& text);
+    // Records the ticked rows from index first on in the pending-job store, in one save:
+    // the files of a scanned tree are pending jobs as soon as the scan ends, so that a
+    // run killed at any moment keeps every file it has not copied.
+    void RecordRowsFrom(int first);
     // A folder of a scanned tree that holds no file and no sub-folder, as its rows would
     // name it (the scan root's name and the path below it, ending with "/"). Its files'
     // rows would create the other folders of the tree; these the next copy run creates

@@ -9,8 +9,10 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -133,6 +135,28 @@ int RefuseByType(const QByteArray& name, Links links) {
     }
 }
 
+// The kernel's pseudo file systems show regular files whose size says nothing of their
+// content (/proc/version is 0 bytes long, a sysfs attribute 4096): a copy by their size
+// would be wrong, so they are refused like the other files that are no data.
+bool OnPseudoFileSystem(int fd) {
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (fs.f_type) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case PSTOREFS_MAGIC:
+        case BPF_FS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Opens name; OpenAlways that finds the name taken opens what is there instead and says
 // so through existed.
 int OpenAtName(const QByteArray& name, int flags, unsigned createMode, bool* existed) {
@@ -164,7 +188,7 @@ OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposi
         return result;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || OnPseudoFileSystem(fd)) {
         ::close(fd);
         result.error = S_ISDIR(st.st_mode) ? ErrorFromErrno(EISDIR) : kErrNotRegularFile;
         return result;
@@ -479,6 +503,35 @@ bool IsLink(const QString& path) {
     return KindOfName(path) == NameKind::Link;
 }
 
+namespace {
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// For a file system that knows neither the no-replace rename nor hard links (many FUSE file
+// systems): the name is taken first with an empty file of the program's own, which only a
+// free name allows, and the rename then replaces that file and no other. A look at the
+// name before the rename would leave a moment in which a file put there is replaced.
+int RenameOntoPlaceholder(const QByteArray& source, const QByteArray& target) {
+    const int fd =
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? kErrAlreadyExists : ErrorFromErrno(errno);
+    struct stat placeholder, present;
+    const bool known = fstat(fd, &placeholder) == 0;
+    ::close(fd);
+    // Somebody who took the placeholder away and put a file there keeps that file.
+    if (!known || ::lstat(target.constData(), &present) != 0 || !SameInode(placeholder, present))
+        return kErrAlreadyExists;
+    if (::rename(source.constData(), target.constData()) == 0) return kErrNone;
+    const int err = errno;
+    if (::lstat(target.constData(), &present) == 0 && SameInode(placeholder, present))
+        ::unlink(target.constData());
+    return ErrorFromErrno(err);
+}
+
+}  // namespace
+
 int RenameNoReplace(const QString& from, const QString& to) {
     if (IsLockedElsewhere(to) || IsLockedElsewhere(from)) return kErrAccessDenied;
     const QByteArray source = Native(from), target = Native(to);
@@ -494,11 +547,7 @@ int RenameNoReplace(const QString& from, const QString& to) {
     }
     if (errno == EEXIST) return kErrAlreadyExists;
     if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
-    // Neither (FAT, many FUSE file systems): the name is looked at just before the rename.
-    struct stat st;
-    if (::lstat(target.constData(), &st) == 0) return kErrAlreadyExists;
-    if (errno != ENOENT) return ErrorFromErrno(errno);
-    return ::rename(source.constData(), target.constData()) == 0 ? kErrNone : ErrorFromErrno(errno);
+    return RenameOntoPlaceholder(source, target);
 }
 
 int RenameOnto(const QString& from, const QString& to, const FileStamp& replaceable) {

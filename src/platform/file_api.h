@@ -23,7 +23,7 @@ inline constexpr int kErrNotReady = 21;        // ENXIO, ENODEV, ENOMEDIUM
 inline constexpr int kErrAlreadyExists = 183;  // EEXIST, or OpenAlways finding the file
 inline constexpr int kErrAccessDenied = 70;    // EACCES, EPERM, EBUSY, ETXTBSY, a held lock
 inline constexpr int kErrChannelBusy = 55;     // a program channel that is already open
-inline constexpr int kErrNotRegularFile = 1;   // a pipe, socket or device: never opened
+inline constexpr int kErrNotRegularFile = 1;   // a pipe, socket, device or pseudo file
 inline constexpr int kErrIsLink = 1921;        // a symbolic link where links are refused
 
 int ErrorFromErrno(int err);
@@ -58,9 +58,10 @@ struct OpenResult {
 };
 
 // Only regular files are opened: a pipe, socket or device at the name gives
-// kErrNotRegularFile without being opened (opening a pipe would block, a device may act
-// on the open), and a folder gives an error too. With Links::Refuse a link at the name
-// gives kErrIsLink, also a dangling one that an open with O_CREAT would create through.
+// kErrNotRegularFile without being opened (a file of /proc, /sys and the kernel's other
+// pseudo file systems, whose size says nothing, gives it once open) (opening a pipe would block, a
+// device may act on the open), and a folder gives an error too. With Links::Refuse a link at the
+// name gives kErrIsLink, also a dangling one that an open with O_CREAT would create through.
 // OpenAlways creates only a name that is free at that very moment: a file (or a dangling
 // link) that appears between a look and the open is found, never created through.
 // createMode: the permission bits of a file the open creates, narrowed by the umask.

@@ -168,7 +168,11 @@ void DirectiveReader::ParseLine(const QString& command, const QString& argument)
     } else if (c == QLatin1String("copy=1")) {
         requests_.CopyOn = true;
     } else if (c == QLatin1String("out")) {
-        host_.SetTargetFolder(argument);
+        if (argument.contains(QChar(0)))
+            host_.ShowStatus(QStringLiteral("Имя с нулевым байтом, папка не принята: ") +
+                             QString(argument).replace(QChar(0), "\\0"));
+        else
+            host_.SetTargetFolder(argument);
     } else if (!IsNoOperation(c)) {
         host_.ShowStatus(QStringLiteral("!Uniknown directive: ") + c);
     }

@@ -121,7 +121,9 @@ void FrmBC::ScanFolderTree() {
     List1->hide();
     jobs_->countUpdatesSuspended = true;
     WindowScanHost host;
+    const int before = jobs_->count();
     const qint64 size = FolderScan(*jobs_, host, scanRoot).SizeOf(root);
+    jobs_->RecordRowsFrom(before);
     statusLog_.ShowStatus("Folder size: " + QString::number(size));
 
     jobs_->countUpdatesSuspended = false;

@@ -16,6 +16,7 @@ class TestCliStop : public QObject {
     void initTestCase();
     void signalStopsAndSameCommandResumes_data();
     void signalStopsAndSameCommandResumes();
+    void killedTreeRunKeepsEveryFileNotCopied();
 };
 
 void TestCliStop::initTestCase() {
@@ -71,6 +72,54 @@ void TestCliStop::signalStopsAndSameCommandResumes() {
     QCOMPARE(FilesBelow(f.out), (QStringList{"small.bin", "большой файл.bin"}));
     QCOMPARE(f.PendingSources(), QStringList{});
     QVERIFY(!QFile::exists(f.SettingsPath()));
+}
+
+// A tree of ten files copied with -r, slowed down by the speed limit, and SIGTERM while a
+// file is copied: every file not yet copied is a pending job (the scan's files all reach the
+// store when the scan ends), and the same command again copies the whole tree.
+void TestCliStop::killedTreeRunKeepsEveryFileNotCopied() {
+    CliFixture f;
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        names << QString("T/файл %1.bin").arg(i);
+        WriteTestFile(f.src + "/" + names.last(), PatternBytes(400 << 10, quint32(i + 1)));
+    }
+    const QStringList args =
+        f.Expand({"--limit=512", "-b", "32768", "--exists=resume", "-r", "{src}/T", "{out}"});
+
+    QProcess copy;
+    copy.setWorkingDirectory(f.env.root());
+    copy.start(CliProgram(), args);
+    QVERIFY(copy.waitForStarted());
+    const auto partialWritten = [&] {
+        for (const QString& file : FilesBelow(f.out))
+            if (file.endsWith(".pt") && QFileInfo(f.out + "/" + file).size() > 0) return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(partialWritten(), 30000);
+    ::kill(pid_t(copy.processId()), SIGTERM);
+    QVERIFY(copy.waitForFinished(30000));
+    QCOMPARE(copy.exitCode(), 143);
+
+    QStringList notCopied;
+    for (const QString& name : names)
+        if (!QFile::exists(f.out + "/" + name)) notCopied << f.src + "/" + name;
+    QVERIFY(notCopied.size() >= 1);
+    QStringList pending;
+    for (const QString& entry : f.PendingSources()) pending << entry.section("  \\", 0, 0);
+    pending.sort();
+    notCopied.sort();
+    QCOMPARE(pending, notCopied);
+
+    const ProgramRun again = RunCli(args, f.env.root());
+    QVERIFY(again.finished);
+    QCOMPARE(again.exitCode, 0);
+    QStringList all = names;
+    all.sort();
+    QCOMPARE(FilesBelow(f.out), all);
+    for (const QString& name : names)
+        QCOMPARE(ReadTestFile(f.out + "/" + name), ReadTestFile(f.src + "/" + name));
+    QCOMPARE(f.PendingSources(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestCliStop)

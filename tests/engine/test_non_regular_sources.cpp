@@ -44,6 +44,10 @@ void NonRegularSourcesTest::refusedWithoutBlocking_data() {
     QTest::newRow("a loop of links") << "link loop" << kUnreadable << true;
     QTest::newRow("a link to a pipe") << "link to fifo" << kUnreadable << true;
     QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << kUnreadable << true;
+    QTest::newRow("/proc/version, a pseudo file") << "/proc/version" << kUnreadable << true;
+    QTest::newRow("a sysfs attribute")
+        << "/sys/kernel/mm/transparent_hugepage/enabled" << kUnreadable << true;
+    QTest::newRow("a link to /proc/version") << "link to /proc/version" << kUnreadable << true;
     QTest::newRow("a link to a file: copied") << "link to file" << QString() << false;
 }
 
@@ -61,8 +65,8 @@ void NonRegularSourcesTest::refusedWithoutBlocking() {
     WriteTestFile(src + "/file", data);
     QDir().mkpath(src + "/folder");
     MakeFifo(fifo);
-    QString source = kind.startsWith("/dev/") ? kind : src + "/named";
-    if (kind.startsWith("/dev/") && !QFileInfo::exists(kind))
+    QString source = kind.startsWith("/") ? kind : src + "/named";
+    if (kind.startsWith("/") && !QFileInfo::exists(kind))
         QSKIP(qPrintable(kind + " is missing on this machine"));
     if (kind == "fifo") source = fifo;
     if (kind == "socket") QCOMPARE(MakeSpecialFile(SpecialKind::Socket, source), QString());
@@ -75,6 +79,7 @@ void NonRegularSourcesTest::refusedWithoutBlocking() {
     }
     if (kind == "link to fifo") MakeLink(fifo, source);
     if (kind == "link to /dev/zero") MakeLink("/dev/zero", source);
+    if (kind == "link to /proc/version") MakeLink("/proc/version", source);
     if (kind == "link to file") MakeLink(src + "/file", source);
     const QString target = dst + "/" + FileNameOf(source);
     PipeGuard guard(fifo, 20);

@@ -251,14 +251,20 @@ void NameKindsTest::renameWithoutKernelHelp() {
     const QString mnt = env.makeFolder("mnt");
     WriteTestFile(backing + "/from", "moving data");
     WriteTestFile(backing + "/taken", "user data");
+    QVERIFY(QFile::link(backing + "/nowhere", backing + "/dangling"));
     FaultFsMount mount(backing, mnt, {});
     if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
 
     QCOMPARE(RenameNoReplace(mnt + "/from", mnt + "/taken"), kErrAlreadyExists);
     QCOMPARE(ReadTestFile(mnt + "/taken"), QByteArray("user data"));
+    QCOMPARE(RenameNoReplace(mnt + "/from", mnt + "/dangling"), kErrAlreadyExists);
+    QCOMPARE(QFileInfo(backing + "/dangling").symLinkTarget(), backing + "/nowhere");
+    QVERIFY(!QFileInfo::exists(backing + "/nowhere"));
     QCOMPARE(RenameNoReplace(mnt + "/from", mnt + "/free"), kErrNone);
     QCOMPARE(ReadTestFile(mnt + "/free"), QByteArray("moving data"));
     QVERIFY(!QFileInfo::exists(mnt + "/from"));
+    QCOMPARE(QDir(backing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             (QStringList{"dangling", "free", "taken"}));
 }
 
 void NameKindsTest::renameOntoOnlyTheChosenFile_data() {

@@ -220,10 +220,14 @@ void TestDirectives::parseFile_data() {
         << "";
     QTest::newRow("empty file") << QByteArray() << false << none << none << -1 << QString() << ""
                                 << "";
+    // A message keeps its NUL bytes; a file name cannot hold one (the system would take the
+    // name as ending there and copy another file), so its line is refused.
     QTest::newRow("NUL bytes are characters")
-        << QByteArrayLiteral("addfile /d/a\0b\r\nmessage x\0y\r\n") << false
-        << QStringList{QString("[x] /d/a") + QChar(0) + "b"}
-        << QStringList{QString("x") + QChar(0) + "y"} << -1 << QString() << ""
+        << QByteArrayLiteral("addfile /d/a\0b\r\nmessage x\0y\r\naddfile /d/c") << false
+        << QStringList{"[x] /d/c"}
+        << QStringList{"Имя с нулевым байтом, не добавлено в список: /d/a\\0b",
+                       QString("x") + QChar(0) + "y"}
+        << -1 << QString() << ""
         << "";
     // No path is that long: the line is refused with a report line and reading goes on.
     const QByteArray longPath = "/d/" + QByteArray(100 * 1024, 'x');
@@ -232,6 +236,11 @@ void TestDirectives::parseFile_data() {
         << QStringList{"Слишком длинный путь, не добавлен в список: /d/" + QString(117, 'x') +
                        QChar(0x2026) + QString(60, 'x')}
         << -1 << QString() << ""
+        << "";
+    QTest::newRow("a NUL byte in the target folder")
+        << QByteArray("out /t/new\0junk\r\naddfile /d/c", 29) << false << QStringList{"[x] /d/c"}
+        << QStringList{"Имя с нулевым байтом, папка не принята: /t/new\\0junk"} << -1 << QString()
+        << ""
         << "";
     QTest::newRow("UTF-8 with a byte-order mark")
         << QByteArray(

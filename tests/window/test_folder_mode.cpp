@@ -227,8 +227,9 @@ void TestFolderMode::folderScanAddsTree() {
     QCOMPARE(f.Find<QLabel>("Label2")->text(), QString("Folder size: 65"));
     QVERIFY(w.statusLog().ReportText().endsWith("] Folder size: 65\r\n"));
     ExpectIdleAfterScan(f);
-    // Scanned rows reach the store only when a copy run starts them.
-    QCOMPARE(StoredJobCount(f), 0);
+    // Scanned rows are pending jobs as soon as the scan ends, so that a run killed at any
+    // moment keeps the files it has not copied.
+    QCOMPARE(StoredJobCount(f), 4);
 }
 
 void TestFolderMode::emptyFolderScan() {
