@@ -40,7 +40,14 @@ QString SettingsStore::DefaultPath() {
 SettingsStore::SettingsStore() : path_(DefaultPath()) {}
 SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {}
 
+SettingsStore SettingsStore::ReadOnlyUserFile() {
+    SettingsStore store;
+    store.written_ = std::make_shared<QHash<QString, QString>>();
+    return store;
+}
+
 QString SettingsStore::Read(const QString& key, const QString& defaultValue) const {
+    if (written_ && written_->contains(key)) return written_->value(key);
     // Only a regular file is read: opening a pipe at the name would block the program.
     if (platform::FileState(path_) != 1) return defaultValue;
     QSettings s(path_, QSettings::IniFormat);
@@ -57,6 +64,10 @@ void SettingsStore::Write(const QString& key, const QString& value) {
 }
 
 void SettingsStore::WriteAll(const QList<QPair<QString, QString>>& entries) {
+    if (written_) {
+        for (const auto& [key, value] : entries) written_->insert(key, value);
+        return;
+    }
     QDir().mkpath(QFileInfo(path_).absolutePath());
     // The keys are set in a copy of the file, which then replaces the file whole. A pipe,
     // socket or device at the name is neither written through nor replaced.

@@ -3,9 +3,11 @@
 
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
 
 // The per-user settings: application "Fmx", section "Russian", one text value per key,
 // kept in $XDG_CONFIG_HOME/Fmx.ini (else ~/.config/Fmx.ini). Every write reaches the file
@@ -17,6 +19,10 @@ class SettingsStore {
   public:
     SettingsStore();  // the user's file
     explicit SettingsStore(const QString& iniPath);
+    // The user's file, read only: what is written stays in memory, shared by the copies of
+    // this store, and is read back from there. For a program that never changes the user's
+    // settings, without a file of its own.
+    static SettingsStore ReadOnlyUserFile();
 
     QString Read(const QString& key, const QString& defaultValue) const;
     void Write(const QString& key, const QString& value);
@@ -28,4 +34,5 @@ class SettingsStore {
 
   private:
     QString path_;
+    std::shared_ptr<QHash<QString, QString>> written_;  // set: writes stay in memory
 };

@@ -3,6 +3,10 @@
 
 #include "cli/console_output.h"
 
+#include "platform/append_file.h"
+#include "platform/error_reasons.h"
+#include "platform/file_api.h"
+
 #include <cstdio>
 
 namespace {
@@ -47,8 +51,19 @@ ConsoleOutput::ConsoleOutput(bool quiet, bool progressShown)
     : quiet_(quiet), progressShown_(progressShown && !quiet) {}
 
 bool ConsoleOutput::OpenLog(const QString& path, QString* error) {
-    log_.setFileName(path);
-    if (log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return true;
+    int fd = -1;
+    const int opened = platform::OpenForAppend(path, true, &fd);
+    if (opened == platform::kErrNotRegularFile) {
+        *error = "it is no regular file and no terminal (a pipe, socket or device)";
+        return false;
+    }
+    if (opened != platform::kErrNone) {
+        *error = platform::ReasonOf(opened);
+        return false;
+    }
+    if (log_.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                  QFileDevice::AutoCloseHandle))
+        return true;
     *error = log_.errorString();
     return false;
 }

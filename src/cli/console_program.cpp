@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <limits>
@@ -74,15 +73,17 @@ bool HoldsSeparator(const QString& text) {
     return text.contains(QLatin1String(PendingJobStore::kSubFolderSeparator));
 }
 
-// Everything the program reads of the user's settings. It reads them from a copy in its
-// private folder, so that a reader that writes a default back (the "Game" key) never
-// writes the user's settings: those belong to the window.
-SettingsStore PrivateSettings(const QTemporaryDir& folder) {
-    if (!folder.isValid()) return SettingsStore(QString());
-    const QString copy = folder.filePath("Fmx.ini");
-    const QString own = SettingsStore::DefaultPath();
-    if (QFileInfo(own).isFile()) QFile::copy(own, copy);
-    return SettingsStore(copy);
+// The pending-job queue shared with the window, or one in memory under --no-queue.
+PendingJobStore QueueFor(const CliRequest& request, const AppContext& context) {
+    return request.noQueue ? PendingJobStore() : PendingJobStore(context.PendingStorePath);
+}
+
+// Why a name that FileState does not find as a regular file cannot be read as one.
+QString NotAFileReason(const QString& path) {
+    if (platform::IsFolder(path)) return QStringLiteral("it is a folder");
+    if (QFileInfo::exists(path))
+        return QStringLiteral("it is no regular file (a pipe, socket or device)");
+    return QStringLiteral("no such file");
 }
 
 class ConsoleProgram {
@@ -108,7 +109,9 @@ class ConsoleProgram {
     const CliRequest request_;
     ConsoleOutput output_;
     StopSignals stop_;
-    QTemporaryDir private_;
+    // The user's settings, read only: a reader that writes a default back (the "Game" key)
+    // never writes them, as they belong to the window, and the program keeps no file of
+    // its own (a killed run leaves nothing behind).
     SettingsStore settings_;
     SettingsValues values_;
     AppContext context_;
@@ -127,9 +130,9 @@ class ConsoleProgram {
 ConsoleProgram::ConsoleProgram(const CliRequest& request)
     : request_(request),
       output_(request.quiet, terminal::ErrorIsTerminal()),
-      settings_(PrivateSettings(private_)),
+      settings_(SettingsStore::ReadOnlyUserFile()),
       context_(MakeAppContext(kProgramName, QCoreApplication::applicationDirPath())),
-      store_(request.noQueue ? private_.filePath("transact.fmdspec") : context_.PendingStorePath),
+      store_(QueueFor(request, context_)),
       jobs_(store_),
       records_(settings_, context_.TopFilePath),
       question_(output_, stop_),
@@ -149,12 +152,6 @@ int ConsoleProgram::Run() {
 }
 
 bool ConsoleProgram::Prepare() {
-    // The private folder holds the settings' copy, and the store under --no-queue; without
-    // it nothing may be written, as the files would land in the current folder.
-    if (!private_.isValid()) {
-        output_.Error("cannot make a private temporary folder: " + private_.errorString());
-        return false;
-    }
     QString error;
     if (!request_.logFile.isEmpty() && !output_.OpenLog(request_.logFile, &error)) {
         output_.Error("cannot open the log file " + Quoted(request_.logFile) + ": " + error);
@@ -185,11 +182,12 @@ int ConsoleProgram::CopySources() {
 
 int ConsoleProgram::RunDirectiveFile() {
     const QString& list = request_.directiveFile;
+    // Only a regular file is opened: a named pipe would wait for a writer.
     QFile probe(list);
-    if (platform::FileState(list) != 1 || !probe.open(QIODevice::ReadOnly)) {
-        const QString reason =
-            platform::FileState(list) == 1 ? probe.errorString() : QStringLiteral("no such file");
-        output_.Error("cannot read the directive file " + Quoted(list) + ": " + reason);
+    const int state = platform::FileState(list);
+    if (state != 1 || !probe.open(QIODevice::ReadOnly)) {
+        output_.Error("cannot read the directive file " + Quoted(list) + ": " +
+                      (state == 1 ? probe.errorString() : NotAFileReason(list)));
         return kExitUnusable;
     }
     probe.close();

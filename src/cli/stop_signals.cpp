@@ -12,6 +12,9 @@
 
 namespace {
 
+// Ctrl+C, kill, and a terminal that went away (a dropped ssh session).
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t gWriteEnd = -1;
 
 void SetDisposition(int signal, void (*handler)(int)) {
@@ -26,8 +29,7 @@ void SetDisposition(int signal, void (*handler)(int)) {
 void OnStopSignal(int signal) {
     const int savedErrno = errno;
     // From now on the signals act as they normally do.
-    SetDisposition(SIGINT, SIG_DFL);
-    SetDisposition(SIGTERM, SIG_DFL);
+    for (const int stop : kStopSignals) SetDisposition(stop, SIG_DFL);
     const char number = char(signal);
     if (gWriteEnd >= 0 && write(gWriteEnd, &number, 1) < 0) {
         // Nothing to do: the pipe is only full when a signal is already waiting in it.
@@ -42,13 +44,11 @@ StopSignals::StopSignals() {
     gWriteEnd = pipe_[1];
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &StopSignals::ReadPipe);
-    SetDisposition(SIGINT, OnStopSignal);
-    SetDisposition(SIGTERM, OnStopSignal);
+    for (const int stop : kStopSignals) SetDisposition(stop, OnStopSignal);
 }
 
 StopSignals::~StopSignals() {
-    SetDisposition(SIGINT, SIG_DFL);
-    SetDisposition(SIGTERM, SIG_DFL);
+    for (const int stop : kStopSignals) SetDisposition(stop, SIG_DFL);
     gWriteEnd = -1;
     for (int fd : pipe_)
         if (fd >= 0) close(fd);

@@ -7,7 +7,7 @@
 
 class QSocketNotifier;
 
-// SIGINT and SIGTERM ask the program to stop as the Stop button does: the copy stops at its
+// SIGINT, SIGTERM and SIGHUP ask the program to stop as the Stop button does: the copy stops at its
 // next yield, keeping its partial file and its pending job. The handler only writes the
 // signal's number into a pipe (all a signal handler may safely do); the event loop reads it
 // at the next yield and reports it. A second signal ends the program at once, in case it

@@ -71,7 +71,7 @@ qint32 TargetActionFor(qint16 defaultAction, qint16 defaultActionAll) {
 // open is named as such, as a second copy of the same file meets it.
 QString Because(int error, const QString& path) {
     if (error == platform::kErrNone) return QString();
-    const bool held = error == platform::kErrAccessDenied && platform::HeldByAnother(path);
+    const bool held = error == platform::kErrAccessDenied && platform::IsLockedElsewhere(path);
     return " (" + (held ? QStringLiteral("файл занят другой копией") : platform::ReasonOf(error)) +
            ")";
 }

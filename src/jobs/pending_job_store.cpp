@@ -116,6 +116,10 @@ PendingJobStore::PendingJobStore(const QString& filePath) : path_(filePath) {}
 void PendingJobStore::LoadPendingJobs() {
     indexValid_ = false;
     batchDirty_ = false;
+    if (path_.isEmpty()) {
+        ClearPendingJobs();
+        return;
+    }
     const std::optional<QByteArray> bytes = ReadOrCreateFile(path_);
     if (!bytes || !ReadRecord(*bytes)) ClearPendingJobs();
 }
@@ -202,6 +206,7 @@ QByteArray PendingJobStore::FileBytes() const {
 void PendingJobStore::SavePendingJobs() {
     batchDirty_ = false;
     added_ = false;
+    if (path_.isEmpty()) return;
     // A store the user made read-only is not replaced behind its back.
     const QFileInfo info(path_);
     if (info.exists() && !info.isWritable()) return;

@@ -26,6 +26,8 @@ class PendingJobStore {
     static constexpr auto kSubFolderSeparator = "  \\";
 
     explicit PendingJobStore(const QString& filePath);
+    // A store kept in memory only: it starts empty, and nothing is read or written.
+    PendingJobStore() = default;
 
     // A missing file is created empty. A damaged file (shorter than it announces, a
     // dimension count other than 0 or 1, a lower bound other than 0, fewer elements than

@@ -3,10 +3,7 @@
 #include "platform/error_reasons.h"
 
 #include "platform/file_api.h"
-#include "platform/file_names.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstring>
 
 namespace platform {
@@ -50,18 +47,6 @@ QString ReasonOf(int error) {
     if (error > kOtherErrnoBase)
         return QString::fromLocal8Bit(std::strerror(error - kOtherErrnoBase));
     return QStringLiteral("ошибка ") + QString::number(error);
-}
-
-bool HeldByAnother(const QString& path) {
-    const int fd = ::open(EncodeFileName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-    if (fd < 0) return false;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    const bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
 }
 
 }  // namespace platform

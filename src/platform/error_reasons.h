@@ -10,8 +10,4 @@ namespace platform {
 // of this layer (ErrorFromErrno).
 QString ReasonOf(int error);
 
-// Whether another open of the file (another copy, or another program that locks it) holds
-// a lock on it: what a refused exclusive open met, rather than the file's permissions.
-bool HeldByAnother(const QString& path);
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "app/app_context.h"
 #include "app/settings_store.h"
 #include "cli_fixture.h"
+#include "non_regular_files.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -30,6 +31,8 @@ class TestCliCopy : public QObject {
     void existingTarget();
     void unusableCommandLine_data();
     void unusableCommandLine();
+    void logOrListNoFile_data();
+    void logOrListNoFile();
     void helpAndVersion_data();
     void helpAndVersion();
     void queue_data();
@@ -217,6 +220,46 @@ void TestCliCopy::existingTarget() {
         QCOMPARE(f.PendingSources(), QStringList{});
     }
     QCOMPARE(ReadTestFile(f.SettingsPath()), settingsBefore);
+}
+
+// A log or a directive file named by something that is no regular file: a named pipe
+// (nobody at its other end) is refused at once, without waiting for a reader, and so is a
+// folder; exit status 1, a message that says why, nothing copied.
+void TestCliCopy::logOrListNoFile_data() {
+    QTest::addColumn<QString>("made");  // "pipe" or "folder", at {root}/thing
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+
+    const QString log = "cannot open the log file '{root}/thing': ";
+    const QString list = "cannot read the directive file '{root}/thing': ";
+    QTest::newRow("--log names a pipe")
+        << "pipe" << QStringList{"--log={root}/thing", "{src}/a.bin", "{out}"}
+        << log + "it is no regular file and no terminal";
+    QTest::newRow("--log names a folder")
+        << "folder" << QStringList{"--log", "{root}/thing", "{src}/a.bin", "{out}"} << log;
+    QTest::newRow("-l names a pipe")
+        << "pipe" << QStringList{"-l", "{root}/thing", "{out}"} << list + "it is no regular file";
+    QTest::newRow("-l names a folder")
+        << "folder" << QStringList{"-l", "{root}/thing", "{out}"} << list + "it is a folder";
+}
+
+void TestCliCopy::logOrListNoFile() {
+    QFETCH(QString, made);
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    CliFixture f;
+    WriteTestFile(f.src + "/a.bin", ContentOf(0));
+    const QString thing = f.env.root() + "/thing";
+    if (made == "pipe")
+        QCOMPARE(MakeSpecialFile(SpecialKind::Pipe, thing), QString());
+    else
+        QVERIFY(QDir().mkpath(thing));
+    const ProgramRun run = f.Run(args);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(f.Expand(message).toUtf8()), run.err.constData());
+    QVERIFY(!QFileInfo::exists(f.out));
+    QVERIFY(IsSpecialFile(made == "pipe" ? SpecialKind::Pipe : SpecialKind::Folder, thing));
 }
 
 // A command line that cannot be used: exit status 1 and a message (with the usage for a

@@ -27,12 +27,16 @@ void TestCliStop::initTestCase() {
 // first is copied: it stops at its next block with its partial file (the source's first
 // bytes, nothing else) and its pending job, the second file is not started, and the exit
 // status tells the signal. The same command again resumes the first and copies both
-// exactly. The speed ticks of the run never write the settings.
+// exactly. The speed ticks of the run never write the settings, and the program keeps no
+// file of its own in the temporary folder, not even when it is killed.
+// SIGHUP (a terminal that went away) stops it as SIGTERM does.
 void TestCliStop::signalStopsAndSameCommandResumes_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("SIGINT") << int(SIGINT) << 130;
     QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+    QTest::newRow("SIGKILL") << int(SIGKILL) << -1;
 }
 
 void TestCliStop::signalStopsAndSameCommandResumes() {
@@ -46,16 +50,23 @@ void TestCliStop::signalStopsAndSameCommandResumes() {
                                        "{src}/большой файл.bin", "{src}/small.bin", "{out}"});
     const QString target = f.out + "/большой файл.bin";
 
+    const QString temporary = f.env.makeFolder("tmp");
     QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temporary);
+    copy.setProcessEnvironment(environment);
     copy.setWorkingDirectory(f.env.root());
     copy.start(CliProgram(), args);
     QVERIFY(copy.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target + ".pt").size() > 0, 30000);
     ::kill(pid_t(copy.processId()), signal);
     QVERIFY(copy.waitForFinished(30000));
-    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(copy.exitCode(), exitCode);
-    QVERIFY(copy.readAllStandardError().contains("] Процесс копирования прерван!\n"));
+    QCOMPARE(QDir(temporary).isEmpty(), true);
+    if (signal != SIGKILL) {
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), exitCode);
+        QVERIFY(copy.readAllStandardError().contains("] Процесс копирования прерван!\n"));
+    }
     const QByteArray partial = ReadTestFile(target + ".pt");
     QVERIFY(partial.size() > 0 && partial.size() < big.size());
     QCOMPARE(partial, big.left(partial.size()));
@@ -63,7 +74,7 @@ void TestCliStop::signalStopsAndSameCommandResumes() {
     QVERIFY(!QFile::exists(f.out + "/small.bin"));
     QCOMPARE(f.PendingSources(), (QStringList{f.src + "/большой файл.bin", f.src + "/small.bin"}));
 
-    const ProgramRun again = RunCli(args, f.env.root());
+    const ProgramRun again = RunCli(args, f.env.root(), {"TMPDIR=" + temporary});
     QVERIFY(again.finished);
     QCOMPARE(again.exitCode, 0);
     QVERIFY(again.err.contains("] Докачиваем большой файл.bin\n"));
@@ -72,6 +83,7 @@ void TestCliStop::signalStopsAndSameCommandResumes() {
     QCOMPARE(FilesBelow(f.out), (QStringList{"small.bin", "большой файл.bin"}));
     QCOMPARE(f.PendingSources(), QStringList{});
     QVERIFY(!QFile::exists(f.SettingsPath()));
+    QCOMPARE(QDir(temporary).isEmpty(), true);
 }
 
 // A tree of ten files copied with -r, slowed down by the speed limit, and SIGTERM while a
