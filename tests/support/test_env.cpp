@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QtTest>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 void SetEnv(const char* name, const QString& value) {
@@ -17,6 +21,24 @@ void RestoreEnv(const char* name, const QByteArray& old) {
         qunsetenv(name);
     else
         qputenv(name, old);
+}
+
+// Qt's own settings (a file dialog's, in QtProject.conf) go where the user's configuration
+// is. QSettings reads XDG_CONFIG_HOME once per process, so the folder is given to it too.
+void SetQtSettingsFolder(const QString& folder) {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
+QString ConfigFolderOf(const QByteArray& configHome, const QByteArray& home) {
+    return QFile::decodeName(configHome.isEmpty() ? home + "/.config" : configHome);
+}
+
+// Removes a folder and all below it by the bytes of the names: QTemporaryDir leaves names
+// that are no UTF-8 (and so the folders above them) behind.
+void RemoveTree(const QString& folder) {
+    std::error_code error;
+    std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), error);
 }
 }  // namespace
 
@@ -30,12 +52,15 @@ TestEnv::TestEnv()
     SetEnv("HOME", home());
     SetEnv("XDG_DATA_HOME", root() + "/data");
     SetEnv("XDG_CONFIG_HOME", root() + "/config");
+    SetQtSettingsFolder(root() + "/config");
 }
 
 TestEnv::~TestEnv() {
     RestoreEnv("HOME", oldHome_);
     RestoreEnv("XDG_DATA_HOME", oldData_);
     RestoreEnv("XDG_CONFIG_HOME", oldConfig_);
+    SetQtSettingsFolder(ConfigFolderOf(oldConfig_, oldHome_));
+    RemoveTree(root());
 }
 
 QString TestEnv::home() const {
