@@ -37,7 +37,7 @@ constexpr OptionEntry kOptions[] = {
     {OptionId::Exists, 0, "exists", true},  {OptionId::BlockSize, 'b', "block-size", true},
     {OptionId::Limit, 0, "limit", true},    {OptionId::StopOnError, 0, "stop-on-error", false},
     {OptionId::Verify, 0, "verify", false}, {OptionId::Recursive, 'r', "recursive", false},
-    {OptionId::List, 'l', nullptr, true},   {OptionId::Log, 0, "log", true},
+    {OptionId::List, 'l', "list", true},    {OptionId::Log, 0, "log", true},
     {OptionId::Quiet, 'q', "quiet", false}, {OptionId::NoQueue, 0, "no-queue", false},
     {OptionId::Help, 'h', "help", false},   {OptionId::Version, 0, "version", false},
 };
@@ -162,7 +162,8 @@ class ArgumentReader {
                 r.recursive = true;
                 return true;
             case OptionId::List:
-                if (value.isEmpty()) return Fail("'-l' needs the name of a directive file");
+                if (value.isEmpty())
+                    return Fail("'" + spelled + "' needs the name of a directive file");
                 r.mode = CliRequest::Mode::DirectiveFile;
                 r.directiveFile = value;
                 return true;
@@ -238,9 +239,14 @@ QString HelpText() {
            "Copies files into FOLDER block by block. Each file is written as NAME.pt and takes\n"
            "its name only when complete, so a copy that stops is resumed from its last whole\n"
            "block. Unfinished jobs stay in the pending-job queue that ferrymax shows too.\n"
+           "A copy keeps the source's permission bits (within the umask) and modification\n"
+           "time; -r also makes empty folders. Owners, hard links, holes and extended\n"
+           "attributes are not kept. Two SOURCEs of the same name in one run: the second is\n"
+           "refused, as it would replace the first.\n"
            "\n"
            "  -r, --recursive        copy SOURCE folders with their trees into FOLDER/NAME/\n"
-           "  -l LIST.dl             run a directive file (addfile, out, setdefaultaction, ...);\n"
+           "                         (DIR and DIR/ alike: the folder itself, as cp reads it)\n"
+           "  -l, --list=LIST.dl     run a directive file (addfile, out, setdefaultaction, ...);\n"
            "                         copy=1 and closeonexit=1 are implied, and a FOLDER given\n"
            "                         here takes the place of its out line\n"
            "      --exists=ACTION    what to do with a target or partial file that exists:\n"
@@ -250,7 +256,9 @@ QString HelpText() {
            "                         modification time, copies other targets anew and resumes\n"
            "                         partial files: the one for backups\n"
            "  -b, --block-size=N     512, 1024, 4096, 8192, 16384 or 32768 bytes a block\n"
-           "      --limit=KBPS       copy at most KBPS KB/s (0: no limit)\n"
+           "      --limit=KBPS       copy at most KBPS KB/s, 1 to " +
+           QString::number(LimitInKbs(std::numeric_limits<qint32>::max())) +
+           " (0: no limit)\n"
            "      --stop-on-error    stop the whole run at an unreadable block instead of\n"
            "                         writing zeros: the files after it are not copied\n"
            "      --verify           read each copy back from the device and compare it with\n"
@@ -269,5 +277,7 @@ QString HelpText() {
            "cannot be used; 2 at least one file was not copied (its partial file and pending\n"
            "job are kept; a full disk or --stop-on-error also leaves the later files for the\n"
            "next run); 3 every file was copied, some with zero-filled blocks (see their\n"
-           "maps); 130 stopped by SIGINT, 143 by SIGTERM (the same command resumes).\n";
+           "maps); 129 stopped by SIGHUP, 130 by SIGINT, 143 by SIGTERM: the file being copied\n"
+           "keeps its partial file and its job, and the same command with --exists=update (or\n"
+           "resume) goes on from there.\n";
 }

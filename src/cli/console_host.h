@@ -49,6 +49,8 @@ class ConsoleHost : public QObject,
     // What directive lines asked for; the command line may override them.
     const std::optional<qint16>& directiveDefaultAction() const { return directiveAction_; }
     const std::optional<QString>& directiveFolder() const { return directiveFolder_; }
+    // A report line of a job refused before the copy starts: shown also under -q.
+    void ShowRefusal(const QString& text) { Report(text, true); }
     // The last caption the run gave the status line (such as "Нет выбранных файлов!").
     const QString& statusCaption() const { return caption_; }
 

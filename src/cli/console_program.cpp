@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstdio>
 #include <limits>
@@ -102,6 +103,7 @@ class ConsoleProgram {
     void ScanFolder(const QString& path);
     void Refuse(const QString& text);
     void CheckListRoom();
+    void RefuseSameTargets();
     void ConfigureCopy(const QString& directiveBlockSize);
     int CopyJobs();
     int ExitStatus(const QList<RowRef>& jobs) const;
@@ -294,8 +296,35 @@ void ConsoleProgram::ConfigureCopy(const QString& directiveBlockSize) {
     state_.speedLimit = request_.speedLimit.value_or(0);
 }
 
+// Two jobs of one run that name the same target: the later would replace the file the
+// earlier has just copied (cp refuses to overwrite a file it has just created). The later is
+// refused with a report line, and leaves the queue, as no run can copy both there.
+void ConsoleProgram::RefuseSameTargets() {
+    const QString separator = QLatin1String(PendingJobStore::kSubFolderSeparator);
+    const QString folder = WithTrailingSlash(host_.TargetFolderText());
+    QHash<QString, QString> sourceOf;  // target -> the source of the job that writes it
+    for (int row = 0; row < jobs_.count();) {
+        const QString text = jobs_.textAt(row);
+        const qsizetype at = text.indexOf(separator);
+        const QString source = at < 0 ? text : text.left(at);
+        const QString subFolder = at < 0 ? QString() : text.mid(at + separator.size());
+        const QString target = QDir::cleanPath(folder + subFolder + FileNameOf(source));
+        if (!jobs_.isTicked(row) || !sourceOf.contains(target)) {
+            if (jobs_.isTicked(row)) sourceOf.insert(target, source);
+            ++row;
+            continue;
+        }
+        host_.ShowRefusal("Не копируем " + source + ": " + target + " в этом запуске пишется из " +
+                          sourceOf.value(target));
+        store_.RemovePendingJob(source);
+        jobs_.removeRowAt(row);
+        ++refused_;
+    }
+}
+
 int ConsoleProgram::CopyJobs() {
     if (stop_.caught() != 0) return kExitSignalBase + stop_.caught();
+    RefuseSameTargets();
     QList<RowRef> jobs;
     for (int row = 0; row < jobs_.count(); ++row)
         if (jobs_.isTicked(row)) jobs << jobs_.refAt(row);

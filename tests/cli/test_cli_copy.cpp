@@ -31,6 +31,8 @@ class TestCliCopy : public QObject {
     void existingTarget();
     void unusableCommandLine_data();
     void unusableCommandLine();
+    void sameTargetTwice_data();
+    void sameTargetTwice();
     void logOrListNoFile_data();
     void logOrListNoFile();
     void helpAndVersion_data();
@@ -222,6 +224,63 @@ void TestCliCopy::existingTarget() {
     QCOMPARE(ReadTestFile(f.SettingsPath()), settingsBefore);
 }
 
+// Two jobs of one run that land at the same target: the first is copied, the second is
+// refused with a report line (also under -q), leaves the queue, and the status is 2; the
+// other files are copied. Each source has its own content.
+void TestCliCopy::sameTargetTwice_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("list");  // a directive file {root}/list.dl, when not empty
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("copied");  // target below {out} = source below {src}
+    QTest::addColumn<QString>("refused");     // the line, after "] "
+
+    const QString refused =
+        "Не копируем {src}/two/a.bin: {out}/a.bin в этом запуске пишется из "
+        "{src}/one/a.bin";
+    const QStringList files{"one/a.bin", "two/a.bin", "b.bin"};
+    const QStringList args{"{src}/one/a.bin", "{src}/two/a.bin", "{src}/b.bin", "{out}"};
+    const QStringList copied{"a.bin=one/a.bin", "b.bin=b.bin"};
+    QTest::newRow("two files") << files << "" << args << copied << refused;
+    QTest::newRow("two files, rewrite")
+        << files << "" << QStringList{"--exists=rewrite"} + args << copied << refused;
+    QTest::newRow("two files, -q") << files << "" << QStringList{"-q"} + args << copied << refused;
+    QTest::newRow("two folders of one name")
+        << QStringList{"one/d/x.bin", "two/d/x.bin", "two/d/y.bin"} << ""
+        << QStringList{"-r", "{src}/one/d", "{src}/two/d", "{out}"}
+        << QStringList{"d/x.bin=one/d/x.bin", "d/y.bin=two/d/y.bin"}
+        << "Не копируем {src}/two/d/x.bin: {out}/d/x.bin в этом запуске пишется из "
+           "{src}/one/d/x.bin";
+    QTest::newRow("a directive file, --list")
+        << files << "addfile {src}/one/a.bin\naddfile {src}/two/a.bin\naddfile {src}/b.bin\n"
+        << QStringList{"--list={root}/list.dl", "{out}"} << copied << refused;
+}
+
+void TestCliCopy::sameTargetTwice() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, list);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, copied);
+    QFETCH(QString, refused);
+    CliFixture f;
+    for (int i = 0; i < files.size(); ++i) WriteTestFile(f.src + "/" + files[i], ContentOf(i));
+    if (!list.isEmpty()) WriteTestFile(f.env.root() + "/list.dl", f.Expand(list).toUtf8());
+
+    const ProgramRun run = f.Run(args);
+    QVERIFY(run.finished);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(run.exitCode == 2, qPrintable(err));
+    QStringList targets;
+    for (const QString& pair : copied) {
+        const QString target = pair.section('=', 0, 0);
+        targets << target;
+        QCOMPARE(ReadTestFile(f.out + "/" + target),
+                 ReadTestFile(f.src + "/" + pair.section('=', 1)));
+    }
+    QCOMPARE(FilesBelow(f.out), targets);
+    QVERIFY2(err.contains("] " + f.Expand(refused) + "\n"), qPrintable(err));
+    QCOMPARE(f.PendingSources(), QStringList{});
+}
+
 // A log or a directive file named by something that is no regular file: a named pipe
 // (nobody at its other end) is refused at once, without waiting for a reader, and so is a
 // folder; exit status 1, a message that says why, nothing copied.
@@ -239,6 +298,8 @@ void TestCliCopy::logOrListNoFile_data() {
         << "folder" << QStringList{"--log", "{root}/thing", "{src}/a.bin", "{out}"} << log;
     QTest::newRow("-l names a pipe")
         << "pipe" << QStringList{"-l", "{root}/thing", "{out}"} << list + "it is no regular file";
+    QTest::newRow("--list names a pipe")
+        << "pipe" << QStringList{"--list={root}/thing", "{out}"} << list + "it is no regular file";
     QTest::newRow("-l names a folder")
         << "folder" << QStringList{"-l", "{root}/thing", "{out}"} << list + "it is a folder";
 }
