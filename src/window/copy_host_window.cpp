@@ -7,6 +7,7 @@
 #include "window/frm_bc.h"
 #include "window/frm_ex.h"
 #include "window/job_list_view.h"
+#include "window/run_notices.h"
 #include "window/tray_icon.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,16 @@ void WindowCopyHost::ShowStatus(const QString& text) {
     w_.statusLog_.ShowStatus(text);
 }
 
+// A file the copy could not finish keeps its row, unticked.
 void WindowCopyHost::UntickEntry(RowRef row) {
     w_.jobs_->setTicked(w_.jobs_->rowOf(row), false);
+    ++filesLeft_;
 }
 
+// A copied file's row goes.
 void WindowCopyHost::RemoveEntry(RowRef row) {
     w_.jobs_->removeRowAt(w_.jobs_->rowOf(row));
+    ++filesCopied_;
 }
 
 void WindowCopyHost::ShowProgressBar(bool visible) {
@@ -46,6 +51,16 @@ void WindowCopyHost::ShowProgressBar(bool visible) {
 
 void WindowCopyHost::SetProgressWidth(int pixels) {
     w_.Label3->resize(pixels, w_.Label3->height());
+    ShowRunProgress();
+}
+
+// The run's progress on the launcher: the files it is done with and the part of the
+// current one.
+void WindowCopyHost::ShowRunProgress() {
+    if (runJobs_.isEmpty()) return;
+    const CopyState& state = w_.copyState_;
+    const double filePart = state.sourceSize > 0 ? state.bytesDone / state.sourceSize : 0;
+    w_.notices_->RunProgress((filesCopied_ + filesLeft_ + filePart) / runJobs_.size());
 }
 
 void WindowCopyHost::Yield() {
@@ -133,12 +148,17 @@ void WindowCopyHost::ShowStopCaption() {
     runJobs_.clear();
     for (int row = 0; row < w_.jobs_->count(); ++row)
         if (w_.jobs_->isTicked(row)) runJobs_ << w_.jobs_->refAt(row);
+    filesCopied_ = filesLeft_ = 0;
+    w_.notices_->RunStarted();
     copyCaption_ = w_.Command1->text();
     w_.Command1->setText("Стоп!");
 }
 
 void WindowCopyHost::RestoreCopyCaption() {
+    // The run ends here.
     w_.Command1->setText(copyCaption_);
+    const RunSummary summary{filesCopied_, JobsLeftCount(), w_.Text1->text()};
+    w_.notices_->RunEnded(summary, w_.isActiveWindow());
 }
 
 void WindowCopyHost::SetAddButtonEnabled(bool enabled) {
@@ -181,12 +201,13 @@ bool WindowCopyHost::CloseAfterRun() const {
 }
 
 void WindowCopyHost::EndProgram() {
-    w_.exitStatus = RunLeftAJob() ? 2 : 0;
+    w_.exitStatus = JobsLeftCount() > 0 ? 2 : 0;
     w_.close();
 }
 
-bool WindowCopyHost::RunLeftAJob() const {
+int WindowCopyHost::JobsLeftCount() const {
+    int left = 0;
     for (const RowRef job : runJobs_)
-        if (w_.jobs_->rowOf(job) >= 0) return true;
-    return false;
+        if (w_.jobs_->rowOf(job) >= 0) ++left;
+    return left;
 }

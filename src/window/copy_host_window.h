@@ -72,9 +72,10 @@ class WindowCopyHost : public QObject, public CopyHost, public CopyRunHost {
         WindowCopyHost& host_;
     };
 
-    // Whether a job that the run started with is still in the list: a copied file's row
+    // How many jobs that the run started with are still in the list: a copied file's row
     // is gone, every other job's row is still there.
-    bool RunLeftAJob() const;
+    int JobsLeftCount() const;
+    void ShowRunProgress();
 
     FrmBC& w_;
     TickHost tickHost_;
@@ -82,4 +83,6 @@ class WindowCopyHost : public QObject, public CopyHost, public CopyRunHost {
     CopyRun run_;
     QString copyCaption_;    // the Copy button's own caption while it reads "Стоп!"
     QList<RowRef> runJobs_;  // the ticked rows when the run started
+    int filesCopied_ = 0;    // of this run
+    int filesLeft_ = 0;      // of this run: not finished, their rows kept
 };

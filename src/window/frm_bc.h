@@ -31,6 +31,7 @@ class QPushButton;
 class QTimer;
 class TrayIcon;
 class WindowCopyHost;
+class RunNotices;
 
 // The main window: source browser, job list, target box, Copy and Add buttons, status
 // line with its progress bar, the menus and the hidden panels of the waiting game.
@@ -64,6 +65,7 @@ class FrmBC : public QMainWindow, public StatusLine {
     void RefreshIcon(const QString& text);
     void RestoreFromTray();
     TrayIcon& trayIcon() { return *tray_; }
+    RunNotices& runNotices() { return *notices_; }
 
     // Block size and refresh interval of the item at position 1..6 of "Block size".
     void SelectBlockSize(int position);
@@ -238,6 +240,7 @@ class FrmBC : public QMainWindow, public StatusLine {
     std::function<void()> programEnd_;
     WindowCopyHost* copyHost_ = nullptr;
     TrayIcon* tray_ = nullptr;
+    RunNotices* notices_ = nullptr;
     bool restoringFromTray = false;
     FootballField* field_ = nullptr;
     GamePanels* panels_ = nullptr;

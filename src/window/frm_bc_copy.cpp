@@ -6,10 +6,12 @@
 
 #include "frm_bc.h"
 
+#include "app/install_layout.h"
 #include "engine/speed_limit.h"
 #include "window/copy_host_window.h"
 #include "window/frm_lim.h"
 #include "window/frm_top5.h"
+#include "window/run_notices.h"
 #include "window/tray_icon.h"
 
 #include <QAction>
@@ -19,6 +21,12 @@
 void FrmBC::BindCopyRun() {
     copyHost_ = new WindowCopyHost(*this);
     tray_ = new TrayIcon(windowIcon(), this);
+    notices_ = new RunNotices(
+        kDesktopAppId, kIconName,
+        [this](const QString& title, const QString& text) {
+            return tray_->ShowMessage(title, text);
+        },
+        this);
     connect(tray_, &TrayIcon::clicked, this, &FrmBC::RestoreFromTray);
     connect(mnuSL, &QAction::triggered, this, &FrmBC::SetSpeedLimit);
     connect(mnuIndicSL, &QAction::triggered, this, &FrmBC::SetSpeedLimit);

@@ -44,6 +44,12 @@ void TrayIcon::ModifyTrayIcon() {
     if (added_) icon_->setToolTip(tip_);
 }
 
+bool TrayIcon::ShowMessage(const QString& title, const QString& text) {
+    if (!inTray()) return false;
+    icon_->showMessage(title, text, icon_->icon());
+    return true;
+}
+
 void TrayIcon::SetTip(const QString& text) {
     tip_ = CutTip(text);
 }

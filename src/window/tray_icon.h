@@ -34,6 +34,9 @@ class TrayIcon : public QObject {
     // Shows the tip of the record on the icon; nothing while the icon is not added.
     void ModifyTrayIcon();
 
+    // A message beside the icon; false when the icon is not in a notification area.
+    bool ShowMessage(const QString& title, const QString& text);
+
     // The tip of the record, cut to 63 characters.
     void SetTip(const QString& text);
     const QString& tip() const { return tip_; }

@@ -16,10 +16,11 @@ namespace {
 
 const QString kPackagePrefix = "usr";
 
-// The libraries the programs link (Qt's core, GUI and widgets, and the C and C++
+// The libraries the programs link (Qt's core, GUI, widgets and D-Bus, and the C and C++
 // runtimes), and the platform plugins that Qt loads at run time.
-const QStringList kDependencies = {"libc6",          "libgcc-s1",  "libqt6core6",    "libqt6gui6",
-                                   "libqt6widgets6", "libstdc++6", "qt6-qpa-plugins"};
+const QStringList kDependencies = {"libc6",       "libgcc-s1",      "libqt6core6",
+                                   "libqt6dbus6", "libqt6gui6",     "libqt6widgets6",
+                                   "libstdc++6",  "qt6-qpa-plugins"};
 
 // "dpkg-deb -c": the files and links of the package, without its folders.
 QList<InstalledFile> PackageContents(const QByteArray& listing) {
