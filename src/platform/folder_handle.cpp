@@ -40,10 +40,14 @@ int OpenSubFolder(const FolderHandle& parent, const QString& name, bool create,
     if (created) *created = false;
     const QByteArray native = EncodeFileName(name);
     if (native.isEmpty() || native.contains('/')) return kErrPathNotFound;
-    // mkdirat never follows a link at the name: it fails with EEXIST, and the open below
+    // The open comes first, so that a folder that is there costs no failing mkdir. mkdirat
+    // never follows a link at the name either: it fails with EEXIST, and the open after it
     // refuses the link.
-    if (create && ::mkdirat(parent.fd, native.constData(), 0700) == 0 && created) *created = true;
     folder->fd = ::openat(parent.fd, native.constData(), kFolderFlags | O_NOFOLLOW);
+    if (!folder->isOpen() && errno == ENOENT && create) {
+        if (::mkdirat(parent.fd, native.constData(), 0700) == 0 && created) *created = true;
+        folder->fd = ::openat(parent.fd, native.constData(), kFolderFlags | O_NOFOLLOW);
+    }
     if (folder->isOpen()) return kErrNone;
     return RefusalAt(parent.fd, native, errno);
 }
