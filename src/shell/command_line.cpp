@@ -32,11 +32,13 @@ class EventLoopTurns final : public FolderScanHost {
 
 // A folder sent from the file manager is added as the folder command adds the folder open
 // in the folder list: every file below it, ticked, with the sub-folder path that rebuilds
-// the tree under the target folder.
+// the tree under the target folder, and recorded as pending jobs once the scan ends.
 void AddSentFolder(const QString& folder, JobList& jobs) {
     jobs.countUpdatesSuspended = true;
     EventLoopTurns turns;
+    const int before = jobs.count();
     FolderScan(jobs, turns, ScanRootOf(folder)).SizeOf(folder);
+    jobs.RecordRowsFrom(before);
     jobs.countUpdatesSuspended = false;
     jobs.UpdateJobCount();
 }

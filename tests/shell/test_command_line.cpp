@@ -256,11 +256,15 @@ void TestCommandLine::sentFolderAddsItsTree() {
                           photos + "/a.jpg  \\Photos/"}));
     QCOMPARE(jobs.list.tickedCount(), 4);
     QVERIFY(jobs.list.listPrefilled);
-    // As the folder command's rows, the tree's files reach the store when the copy starts
-    // them; the file sent alone is a pending job at once.
+    // Every file sent, the tree's as the folder command's, is a pending job once the
+    // command line is read: a program killed before the copy still has them all.
     PendingJobStore reread(jobs.store.filePath());
     reread.LoadPendingJobs();
-    QCOMPARE(reread.sources().mid(1), QStringList{single});
+    QStringList stored = reread.sources().mid(1);
+    stored.sort();
+    QStringList all = jobs.Rows();
+    all.sort();
+    QCOMPARE(stored, all);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
