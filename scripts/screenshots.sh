@@ -7,7 +7,7 @@
 # Cyrillic texts can be looked at, with the title bars a window manager (openbox) draws
 # around them. Names given as arguments limit it to those pictures
 # (main_window, main_window_dock, report_window, splash, slicer, existing_target,
-# speed_limit, top5, copy_in_progress, about_window, game, game_over).
+# speed_limit, file_info, top5, copy_in_progress, about_window, game, game_over).
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh -DFERRYMAX_BUILD_SCREENSHOTS=ON fm_screenshots

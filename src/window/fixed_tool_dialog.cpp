@@ -3,28 +3,15 @@
 
 #include "fixed_tool_dialog.h"
 
-#include <QFontMetrics>
+#include "window/title_width.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 
-namespace {
-
-// Room of a title bar outside its title: the window's icon and the buttons at the sides,
-// and the margins around them, as the common window managers draw them.
-constexpr int kTitleBarDecoration = 110;
-
-}  // namespace
-
 FixedToolDialog::FixedToolDialog(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
-
-int FixedToolDialog::TitleBarWidth() const {
-    QFont bold = font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleBarDecoration;
-}
 
 void FixedToolDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -33,7 +20,7 @@ void FixedToolDialog::showEvent(QShowEvent* event) {
 }
 
 void FixedToolDialog::KeepTitleWhole() {
-    const int needed = TitleBarWidth();
+    const int needed = TitleBarWidth(*this);
     if (width() >= needed) return;
     if (layout()) layout()->setSizeConstraint(QLayout::SetNoConstraint);
     setFixedSize(needed, height());

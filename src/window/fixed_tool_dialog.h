@@ -13,10 +13,6 @@ class FixedToolDialog : public QDialog {
   public:
     explicit FixedToolDialog(QWidget* owner);
 
-    // The width a window needs for the window manager to show its title whole: the title
-    // in the bold face title bars use, beside the icon and the buttons of the bar.
-    int TitleBarWidth() const;
-
   protected:
     void showEvent(QShowEvent* event) override;
 

@@ -17,6 +17,7 @@
 #include "window/job_list_view.h"
 #include "window/language_ru.h"
 #include "window/source_browser.h"
+#include "window/title_width.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -548,6 +549,7 @@ QString FrmBC::InputBox(const QString& prompt, const QString& title, const QStri
 
 void FrmBC::MessageBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    WidenForTitle(box);
     ontopf(2);
     box.exec();
     ontopf(0);

@@ -8,6 +8,7 @@
 #include "engine/block_transfer.h"
 #include "engine/copy_state.h"
 #include "window/language_ru.h"
+#include "window/title_width.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -187,7 +188,7 @@ QPushButton* FrmEx::MakeButton(const char* name, const char* caption) {
 
 void FrmEx::Load() {
     ApplyLanguage(kExistingTargetTarget, this);
-    PlaceControls(qMax(kWidth, TitleBarWidth()));
+    PlaceControls(qMax(kWidth, TitleBarWidth(*this)));
     MeasureForResume(state_);
     Label2_->setText(SizeLine(*Label2_, state_.dialogSource, state_.dialogSourceSize));
     Label3_->setText(SizeLine(*Label3_, state_.dialogPartial, state_.partialSize));

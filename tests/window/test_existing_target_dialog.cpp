@@ -14,6 +14,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include "window/title_width.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void TestExistingTargetDialog::window() {
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     // Wide enough for the window manager to show the title whole; the lines and the
     // buttons share the width.
-    QVERIFY2(dialog.width() >= dialog.TitleBarWidth(), qPrintable(QString::number(dialog.width())));
+    QVERIFY2(dialog.width() >= TitleBarWidth(dialog), qPrintable(QString::number(dialog.width())));
     QCOMPARE(dialog.findChild<QPushButton*>("Command3")->geometry().right(),
              dialog.findChild<QLabel*>("Label2")->geometry().right());
 

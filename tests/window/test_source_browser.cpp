@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include "window/title_width.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct ShownBox {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool windowOnTop = true;
+    bool titleFits = false;  // wide enough for the window manager to show the title whole
 };
 
 bool OnTop(const QWidget& window) {
@@ -75,7 +77,8 @@ struct BrowserFixture : MainWindowFixture {
     std::optional<ShownBox> BoxOf(QAction* command) {
         std::optional<ShownBox> shown;
         DialogAnswer<QMessageBox> answer([&](QMessageBox* box) {
-            shown = ShownBox{box->windowTitle(), box->text(), box->icon(), OnTop(*window)};
+            shown = ShownBox{box->windowTitle(), box->text(), box->icon(), OnTop(*window),
+                             box->width() >= TitleBarWidth(*box)};
             box->accept();
         });
         command->trigger();
@@ -467,6 +470,7 @@ void TestSourceBrowser::fileInformation() {
     QVERIFY(box);
     QCOMPARE(box->title, QString("Информация о файле"));
     QCOMPARE(box->icon, QMessageBox::Information);
+    QVERIFY(box->titleFits);
     const QString head = f.folder + "/a.txt\r\n\r\nРазмер: 1 234 567 байт\r\n\r\nДата: ";
     QVERIFY2(box->text.startsWith(head), qPrintable(box->text));
     QVERIFY(box->text.size() > head.size());
@@ -491,6 +495,7 @@ void TestSourceBrowser::fileInformationOfVanishedFile() {
     QCOMPARE(box->title, QString("Информация о файле"));
     QCOMPARE(box->text, QString("Can't get file information"));
     QCOMPARE(box->icon, QMessageBox::Critical);
+    QVERIFY(box->titleFits);
     QVERIFY(!box->windowOnTop);
     QVERIFY(OnTop(*f.window));
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include "window/title_width.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void TestSpeedLimitDialog::windowLooks() {
     QCOMPARE(dialog.objectName(), QString("frmLim"));
     QCOMPARE(dialog.windowTitle(), QString("Установить лимит скорости"));
     // Wide enough for the window manager to show the title whole, still of a fixed size.
-    QVERIFY2(dialog.width() >= dialog.TitleBarWidth(), qPrintable(QString::number(dialog.width())));
+    QVERIFY2(dialog.width() >= TitleBarWidth(dialog), qPrintable(QString::number(dialog.width())));
     const Qt::WindowFlags flags = dialog.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

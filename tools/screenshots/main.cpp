@@ -15,6 +15,7 @@
 #include "jobs/pending_job_store.h"
 #include "look/images.h"
 #include "look/visible_focus_style.h"
+#include "window/browser_texts.h"
 #include "window/football_field.h"
 #include "window/frm_bc.h"
 #include "window/frm_ex.h"
@@ -23,6 +24,7 @@
 #include "window/frm_rep.h"
 #include "window/frm_spl.h"
 #include "window/frm_top5.h"
+#include "window/title_width.h"
 #ifdef FM_HAVE_SLICER
 #include "slicer/frm_rs.h"
 #endif
@@ -33,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -220,6 +223,15 @@ Window ExistingTarget(Demo& demo) {
     return std::make_unique<FrmEx>(demo.question, nullptr);
 }
 
+// The file information of the source browser, as its command shows it.
+Window FileInformation(Demo& demo) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, "Информация о файле",
+                                             FileInformationText(demo.home.demoFiles()[1]),
+                                             QMessageBox::Ok);
+    WidenForTitle(*box);
+    return box;
+}
+
 Window SpeedLimit(Demo&) {
     return std::make_unique<FrmLim>(1024 * 512, nullptr);
 }
@@ -246,6 +258,7 @@ const Shot kShots[] = {
 #endif
     {"existing_target", ExistingTarget},
     {"speed_limit", SpeedLimit},
+    {"file_info", FileInformation},
     {"top5", TopFive},
     {"about_window", AboutWindow},
     {"copy_in_progress", CopyInProgress},
