@@ -9,12 +9,13 @@ set -e
 # window manager (openbox) and xprop, a private session bus (dbus-daemon), fonts,
 # GNU ddrescue, the desktop's validators (desktop-file-utils, appstream), GLib's launcher
 # (gio, libglib2.0-bin) and the tools that make xfs and btrfs for the power-cut tests.
-# Package: dpkg-dev (dpkg-shlibdeps) and lintian. CI: reuse (every file states its licence).
+# Package: dpkg-dev (dpkg-shlibdeps), lintian and devscripts (hardening-check). CI: reuse
+# (every file states its licence).
 # Benchmarks: hyperfine.
 packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libgl1-mesa-dev libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine
   gddrescue desktop-file-utils appstream libglib2.0-bin xfsprogs btrfs-progs dpkg-dev lintian
-  openbox x11-utils dbus-daemon reuse"
+  openbox x11-utils dbus-daemon reuse devscripts"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

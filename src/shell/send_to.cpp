@@ -101,6 +101,9 @@ QString EntryText(const QString& target, const QString& workingFolder, const QSt
     // desktop-file-validate.
     text += "Name=" + kDescription + "\n";
     text += "Exec=" + ExecValue(target, arguments) + "\n";
+    // Menus and openers leave the entry out once the program is gone (the entries stay in
+    // the home folder when the program is removed).
+    text += "TryExec=" + EscapeValue(target) + "\n";
     if (!workingFolder.isEmpty()) text += "Path=" + EscapeValue(workingFolder) + "\n";
     if (!iconPath.isEmpty()) text += "Icon=" + EscapeValue(IconValue(iconPath)) + "\n";
     text += "Terminal=false\n";
@@ -115,6 +118,7 @@ QString ServiceMenuText(const QString& programFile) {
     text += "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n";
     text += "MimeType=all/allfiles;\n";
     text += "Actions=sendToFerrymax;\n";
+    text += "TryExec=" + EscapeValue(programFile) + "\n";
     text += "\n[Desktop Action sendToFerrymax]\n";
     text += "Name=" + kDescription + "\n";
     text += "Icon=" + EscapeValue(IconValue(programFile)) + "\n";

@@ -149,12 +149,14 @@ void TestInstall::desktopFilesValidate() {
     QVERIFY2(!QString::fromUtf8(run.output).contains(complaint), run.output.constData());
 }
 
-// The launcher starts an installed program and shows an installed icon, and the metainfo
-// names the launcher: one application id throughout.
+// The launcher starts an installed program (and menus show it only while that program is
+// there) and shows an installed icon, and the metainfo names the launcher: one application
+// id throughout.
 void TestInstall::desktopFilesNameInstalledParts() {
     const QString entry = Installed(QString(kDataDir) + "/applications/" + kAppId + ".desktop");
     const QString program = DesktopKey(entry, "Exec").section(' ', 0, 0);
     QVERIFY(QFileInfo(Installed(QString(kBinDir) + "/" + program)).isExecutable());
+    QCOMPARE(DesktopKey(entry, "TryExec"), program);
     const QString icon = DesktopKey(entry, "Icon");
     QCOMPARE(icon, QString(kIconName));
     QVERIFY(QFileInfo::exists(

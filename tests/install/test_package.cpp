@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The Debian package that "cpack -G DEB" makes of this build: the files of an install
-// below /usr, and dependencies that dpkg-shlibdeps found in the programs' libraries.
+// below /usr, dependencies that dpkg-shlibdeps found in the programs' libraries, and
+// programs built with Debian's hardening.
 
 #include "install_facts.h"
 #include "installed_files.h"
@@ -47,12 +48,15 @@ class TestPackage : public QObject {
     void controlFields_data();
     void controlFields();
     void dependsOnTheLibrariesUsed();
+    void programsAreHardened_data();
+    void programsAreHardened();
 
   private:
     QByteArray Field(const QString& name) const;
 
     QTemporaryDir output_;
     QString package_;
+    QString unpacked_;
 };
 
 void TestPackage::initTestCase() {
@@ -67,6 +71,9 @@ void TestPackage::initTestCase() {
     const QStringList packages = QDir(output_.path()).entryList({"ferrymax_*.deb"}, QDir::Files);
     QCOMPARE(packages.size(), 1);
     package_ = output_.path() + "/" + packages.first();
+    unpacked_ = output_.path() + "/unpacked";
+    const ProgramRun unpack = RunProgram("dpkg-deb", {"--extract", package_, unpacked_});
+    QVERIFY2(unpack.finished && unpack.exitCode == 0, unpack.output.constData());
 }
 
 void TestPackage::holdsTheInstallBelowUsr() {
@@ -107,6 +114,33 @@ void TestPackage::dependsOnTheLibrariesUsed() {
     QCOMPARE(names, kDependencies);
     // Every library comes with the least version that dpkg-shlibdeps found needed.
     QCOMPARE(withoutVersion, QStringList{"qt6-qpa-plugins"});
+}
+
+// hardening-check (devscripts) on each program as packaged. Two of its findings are
+// expected: control-flow protection, which no Debian 12 program shows, as the C library's
+// start files (Scrt1.o, crti.o) carry no mark for it and the linker keeps the mark only
+// when every part has it (the program's own objects do); and, for the two tools, checked
+// buffer functions, since every buffer they hand to memcpy, memmove or pread has a size
+// the compiler cannot know.
+void TestPackage::programsAreHardened_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("fortified");
+    QTest::newRow("ferrymax") << QString(kBinDir) + "/ferrymax" << true;
+    QTest::newRow("ferrymax-cli") << QString(kBinDir) + "/ferrymax-cli" << true;
+    QTest::newRow("slicer") << QString(kHelperDir) + "/slicer" << false;
+    QTest::newRow("resize") << QString(kHelperDir) + "/resize" << false;
+}
+
+void TestPackage::programsAreHardened() {
+    QFETCH(QString, program);
+    QFETCH(bool, fortified);
+    if (QStandardPaths::findExecutable("hardening-check").isEmpty())
+        QSKIP("hardening-check (devscripts) is not installed");
+    QStringList arguments{"--nocfprotection"};
+    if (!fortified) arguments << "--nofortify";
+    arguments << unpacked_ + "/" + kPackagePrefix + "/" + program;
+    const ProgramRun check = RunProgram("hardening-check", arguments);
+    QVERIFY2(check.finished && check.exitCode == 0, check.output.constData());
 }
 
 QByteArray TestPackage::Field(const QString& name) const {

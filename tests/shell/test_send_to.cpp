@@ -142,6 +142,7 @@ void TestSendTo::createWritesEntryThatOpensNothing() {
     QCOMPARE(keys.value("Type"), QString("Application"));
     QCOMPARE(keys.value("Name"), QString("Send To Ferrymax"));
     QCOMPARE(keys.value("Exec"), QString("\"/opt/ferrymax/ferrymax\" +st %F"));
+    QCOMPARE(keys.value("TryExec"), QString("/opt/ferrymax/ferrymax"));
     QCOMPARE(keys.value("Path"), QString("/opt/ferrymax"));
     QCOMPARE(keys.value("Icon"), QString("ferrymax"));
     // An entry that declares a type becomes its default opener where nothing else claims
@@ -191,6 +192,8 @@ void TestSendTo::execQuotesProgramPath() {
     TestEnv env;
     QVERIFY(CreateSendToShortcut("Ferrymax", program));
     QCOMPARE(GroupKeys(SendToEntryPath()).value("Exec"), exec);
+    // TryExec holds the plain path, with only the value escaping (a backslash doubled).
+    QCOMPARE(GroupKeys(SendToEntryPath()).value("TryExec"), QString(program).replace("\\", "\\\\"));
     // Dolphin's action starts the program the same way.
     QCOMPARE(GroupKeys(ServiceMenuPath(), "Desktop Action sendToFerrymax").value("Exec"), exec);
 }
@@ -242,6 +245,7 @@ void TestSendTo::serviceMenuAndScriptAreExecutable() {
     QCOMPARE(menu.value("Type"), QString("Service"));  // a context-menu action, no opener
     QCOMPARE(menu.value("MimeType"), QString("all/allfiles;"));
     QCOMPARE(menu.value("Actions"), QString("sendToFerrymax;"));
+    QCOMPARE(menu.value("TryExec"), QString("/usr/bin/ferrymax"));
     const auto action = GroupKeys(ServiceMenuPath(), "Desktop Action sendToFerrymax");
     QCOMPARE(action.value("Name"), QString("Send To Ferrymax"));
     QCOMPARE(action.value("Icon"), QString("ferrymax"));
