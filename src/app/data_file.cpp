@@ -86,9 +86,9 @@ bool WriteAll(platform::Handle& file, const QByteArray& bytes) {
     return true;
 }
 
-// A new temporary file beside place holding bytes, with the old file's permissions; its
-// name, or "" when it could not be made. The file is held locked while it is written, so
-// that a start of another instance does not take it for a stale one.
+// A new temporary file beside place holding bytes, with the old file's permissions (never
+// an execute bit); its name, or "" when it could not be made. The file is held locked while
+// it is written, so that a start of another instance does not take it for a stale one.
 QString WriteTempFile(const QString& place, const QByteArray& bytes) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString temp = place + kTempMark +
@@ -103,8 +103,9 @@ QString WriteTempFile(const QString& place, const QByteArray& bytes) {
         if (opened.error != platform::kErrNone) return QString();
         const bool written = WriteAll(opened.handle, bytes);
         platform::CloseFile(opened.handle);
-        if (written && QFileInfo::exists(place))
-            QFile::setPermissions(temp, QFile::permissions(place));
+        // The bits themselves: Qt's permissions add what the user may do, which for root on
+        // some file systems includes executing any file.
+        if (written && QFileInfo::exists(place)) platform::TakeDataFileMode(temp, place);
         if (written) return temp;
         platform::DeleteQuietly(temp);
         return QString();

@@ -421,6 +421,13 @@ int TakeModeAndTime(Handle& target, const Handle& source, ModeBits bits) {
     return futimens(target.fd, times) == 0 ? kErrNone : ErrorFromErrno(errno);
 }
 
+int TakeDataFileMode(const QString& to, const QString& from) {
+    struct stat st;
+    const QByteArray source = Native(from), target = Native(to);
+    if (source.isEmpty() || ::stat(source.constData(), &st) != 0) return ErrorFromErrno(errno);
+    return ::chmod(target.constData(), st.st_mode & 0666) == 0 ? kErrNone : ErrorFromErrno(errno);
+}
+
 bool IsFolder(const QString& path) {
     struct stat st;
     const QByteArray name = Native(path);

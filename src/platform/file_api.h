@@ -151,6 +151,11 @@ unsigned ProcessUmask();
 // the last write. 0, or the error number of the step that failed.
 int TakeModeAndTime(Handle& target, const Handle& source, ModeBits bits = ModeBits::WithinUmask);
 
+// Gives the file at `to` the read and write permission bits of the file at `from`, as
+// they are, and no execute bit: a data file of the program is never a program. 0, or the
+// error number of the step that failed.
+int TakeDataFileMode(const QString& to, const QString& from);
+
 bool IsFolder(const QString& path);
 // True when both names reach the same existing file (a link, a hard link, "." or ".."
 // in one of them).

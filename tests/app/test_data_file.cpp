@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestDataFile : public QObject {
     Q_OBJECT
   private slots:
@@ -24,6 +26,7 @@ class TestDataFile : public QObject {
     void readingAMissingFile();
     void saveReplacesTheWholeFile_data();
     void saveReplacesTheWholeFile();
+    void saveKeepsPermissions_data();
     void saveKeepsPermissions();
     void saveThroughLinkKeepsTheLink();
     void failedSaveKeepsTheOldFile_data();
@@ -121,14 +124,31 @@ void TestDataFile::saveReplacesTheWholeFile() {
     QCOMPARE(Entries(folder), QStringList{"top.fmd"});
 }
 
+void TestDataFile::saveKeepsPermissions_data() {
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<uint>("expected");
+    QTest::newRow("the owner's alone") << 0600u << 0600u;
+    QTest::newRow("readable by the group") << 0640u << 0640u;
+    // A file of the program is data: an execute bit it had (a file system that shows every
+    // file executable, a user's chmod) is not kept.
+    QTest::newRow("executable") << 0755u << 0644u;
+    QTest::newRow("executable by the owner only") << 0700u << 0600u;
+}
+
+// A saved file keeps the permission bits the file had, as they are (the umask does not
+// narrow them), except that it never becomes executable.
 void TestDataFile::saveKeepsPermissions() {
+    QFETCH(uint, mode);
+    QFETCH(uint, expected);
     TestEnv env;
     const QString path = env.makeFolder("config") + "/Fmx.ini";
     WriteTestFile(path, "[Russian]\n");
-    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
-    QVERIFY(QFile::setPermissions(path, own));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), mode), 0);
     QVERIFY(SaveFileWhole(path, "[Russian]\nDA=2\n"));
-    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), own);
+    struct stat st {};
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(uint(st.st_mode & 07777), expected);
 }
 
 // A file the user keeps elsewhere behind a link stays there: the link stays a link and
