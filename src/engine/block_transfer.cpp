@@ -21,6 +21,9 @@ constexpr double kTwoTo32 = 4294967296.0;
 constexpr qint64 kFlushBytes = 4 << 20;
 constexpr auto kFlushInterval = std::chrono::milliseconds(250);
 
+// The largest single read of a window.
+constexpr qint64 kLargestRead = 64 << 10;
+
 // A positioned read or write at a 0-based offset, through the offset words of the file calls.
 int ReadPiece(platform::Handle& file, qint64 offset, char* buffer, qint32 count, qint32* done) {
     const OffsetWords words = SplitOffset(double(offset));
@@ -100,7 +103,21 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
     if (count <= 0 || size <= 0) return outcome;
     const qint64 start = qint64(position) - 1;
     window_.resize(count * size);
-    const PartRead window = ReadPart(start, 0, count, size);
+    // Read in clusters of at most 64 KiB, as GNU ddrescue reads: where one fails, the rest
+    // of the window is not read now (zeros, left for later), so the place to trim sector by
+    // sector is that cluster alone.
+    const qint64 cluster = std::max<qint64>(1, kLargestRead / size);
+    PartRead window;
+    qint64 failedEnd = count;
+    for (qint64 first = 0; first < count; first += cluster) {
+        const qint64 end = std::min(count, first + cluster);
+        window = ReadPart(start, first, end, size);
+        if (window.error <= platform::kErrNone) continue;
+        window.done += qint32(first * size);
+        failedEnd = end;
+        std::memset(window_.data() + end * size, 0, size_t((count - end) * size));
+        break;
+    }
     // The whole blocks the read delivered stand (a disk reports the bytes before a bad
     // sector).
     qint64 delivered = window.error > platform::kErrNone ? window.done / size : count;
@@ -117,7 +134,10 @@ WindowOutcome BlockTransfer::TransferWindow(double position, qint64 count, qint3
     if (stopAt > 0 && !WriteBlocks(start, stopAt, size)) return outcome;
     outcome.blocksMoved = stopAt;
     if (stopAt == count && !SourceGone()) {
-        if (delivered < count) outcome.failedFrom = start + delivered * size;
+        if (delivered < count) {
+            outcome.failedFrom = start + delivered * size;
+            outcome.failedEnd = start + failedEnd * size;
+        }
         state_.lastError = platform::kErrNone;
         return outcome;
     }

@@ -39,12 +39,13 @@ void MeasureForResume(CopyState& state);
 enum OpenPartialMode : int { kOpenOrCreate = 0, kReopenForWrite = 1 };
 
 // What a window of blocks did: how many of its blocks reached the partial file before a
-// stop (those it could not read included), and where its read failed: from there to the
-// window's end the partial file holds zeros, as the window could not be read (-1: it read
-// whole). The copy comes back to that place later, sector by sector.
+// stop (those it could not read included), and where its read failed (-1: it read whole):
+// from failedFrom to failedEnd a read failed, and from there to the window's end nothing was
+// read. The partial file holds zeros in both; the copy comes back to them later.
 struct WindowOutcome {
     qint64 blocksMoved = 0;
     qint64 failedFrom = -1;
+    qint64 failedEnd = -1;
 };
 
 // Moves blocks from the source to the partial file at the same offsets and opens, makes
@@ -73,12 +74,12 @@ class BlockTransfer {
     // failed write stops it. False when the block could not be read.
     bool TransferBlock(double position, qint32 count);
     // Copies count blocks of size bytes that start at the 1-based byte position, with one
-    // read and one write. Where the read fails, the window is written as far as it read
-    // and zeros after that, and the outcome says where: a failing read on damaged media
-    // costs the device's retries, so nothing there is read again now. With "don't ignore
-    // errors" each block of a failed window is read again on its own, and the copy stops
-    // before the first that fails, as TransferBlock stops. A failed write is found block by
-    // block.
+    // write, read in clusters of at most 64 KiB. Where a read fails, the window is written
+    // as far as it read and zeros after that, and the outcome says where: a failing read on
+    // damaged media costs the device's retries, so nothing there is read again now. With
+    // "don't ignore errors" each block of a failed window is read again on its own, and the
+    // copy stops before the first that fails, as TransferBlock stops. A failed write is
+    // found block by block.
     WindowOutcome TransferWindow(double position, qint64 count, qint32 size);
     // Writes count blocks of zeros at the 1-based position without reading the source:
     // a place the copy skips for now, so that the partial file grows only by its writes.

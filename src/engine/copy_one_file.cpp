@@ -523,7 +523,9 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
         const bool failed = outcome.failedFrom >= 0;
         if (failed) {
             const qint64 end = qint64(position) - 1 + count * job.size;
-            map_.RecordFailedRead(outcome.failedFrom, end - outcome.failedFrom);
+            map_.RecordFailedRead(outcome.failedFrom, outcome.failedEnd - outcome.failedFrom);
+            if (outcome.failedEnd < end)
+                map_.RecordSkipped(outcome.failedEnd, end - outcome.failedEnd);
         }
         if (state_.errorBreak) {
             StopAfterError();

@@ -421,10 +421,11 @@ void RescueCopyTest::stoppedCopyKeepsItsMapAndResumesWithIt() {
     if (!skip.isEmpty()) QSKIP(qPrintable(skip));
     // Yields: the start, then the refresh points after block 0 and after each window of 256
     // blocks. The program may end at any yield (the window closed): by the yield after the
-    // window of blocks 1 to 256, whose read failed, the map on disk names it as failed.
+    // window of blocks 1 to 256, whose first cluster failed to read, the map on disk names
+    // that cluster failed and the rest of the window not tried.
     QList<qint64> seenWhileRunning = {-1};
     rig.host.onYield = [&](int n) {
-        if (n == 3) seenWhileRunning = Listed(ddrescuelog, rig.partialMap, "*", 512);
+        if (n == 3) seenWhileRunning = Listed(ddrescuelog, rig.partialMap, "*?", 512);
         if (n == 4) rig.state.breakFlag = true;
     };
     rig.Copy(rig.source, rig.target);

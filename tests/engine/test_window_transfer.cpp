@@ -152,7 +152,10 @@ void WindowTransferTest::windowReportsWhereItsReadFailed() {
     const WindowOutcome outcome = io.TransferWindow(1, 256, 512);
 
     QCOMPARE(outcome.blocksMoved, qint64(256));
-    QCOMPARE(outcome.failedFrom, qint64(0));  // the file system fails the read as a whole
+    // The first cluster of 64 KiB fails as a whole (the file system reports no bytes before
+    // the bad one); the rest of the window is not read.
+    QCOMPARE(outcome.failedFrom, qint64(0));
+    QCOMPARE(outcome.failedEnd, qint64(64 << 10));
     QCOMPARE(rig.state.lastError, 0);
     QCOMPARE(io.CloseBoth(), 0);
     QCOMPARE(ReadTestFile(partial), QByteArray(256 * 512, '\0'));
