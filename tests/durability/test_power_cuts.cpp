@@ -11,6 +11,7 @@
 // the one FM_POWER_CUT_FS names (xfs, btrfs): the copy must not depend on ext4's ways.
 
 #include "cut_disk.h"
+#include "engine/rescue_map.h"
 #include "mounts.h"
 #include "platform/file_api.h"
 #include "saved_versions.h"
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 #include <unistd.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -120,6 +122,18 @@ QString CheckVersion(const char* what, std::optional<int> found, int lastBeforeC
     return QString();
 }
 
+// Whether a read of the log retries a place where an earlier read failed: the copy has come
+// back to the failed places.
+bool RetriesAFailedPlace(const QList<LoggedRead>& reads) {
+    QList<LoggedRead> failed;
+    for (const LoggedRead& read : reads) {
+        for (const LoggedRead& f : failed)
+            if (read.offset < f.offset + f.size && f.offset < read.offset + read.size) return true;
+        if (read.failed) failed << read;
+    }
+    return false;
+}
+
 QString TargetOn(const CutDisk& disk) {
     return disk.root() + "/copy/target.bin";
 }
@@ -127,8 +141,8 @@ QString TargetOn(const CutDisk& disk) {
 // Removes the target and its partial file. Done only while the power stays on, so that
 // the next round's cut cannot bring back a file of this round.
 void RemoveTarget(const CutDisk& disk) {
-    QFile::remove(TargetOn(disk));
-    QFile::remove(TargetOn(disk) + ".pt");
+    for (const char* suffix : {"", ".pt", ".map", ".pt.map"})
+        QFile::remove(TargetOn(disk) + suffix);
 }
 
 int LastSaved(const QStringList& lines, int previous) {
@@ -147,6 +161,8 @@ class TestPowerCuts : public QObject {
     void copyResumesAfterCut_data();
     void copyResumesAfterCut();
     void copiedFileKeepsItsNameAfterCut();
+    void damagedCopyResumesAfterCut_data();
+    void damagedCopyResumesAfterCut();
     void savesAreOldOrNew();
 
   private:
@@ -288,6 +304,92 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
     QVERIFY2(!lines.isEmpty() && lines.last() == kCopied, qPrintable(what));
     QVERIFY2(copied.size() == sourceBytes_.size(), qPrintable("target size differs: " + what));
     QVERIFY2(copied == sourceBytes_, qPrintable("the target differs from the source: " + what));
+    RemoveTarget(disk);
+    QCOMPARE(disk.Shutdown(), QString());
+}
+
+void TestPowerCuts::damagedCopyResumesAfterCut_data() {
+    QTest::addColumn<bool>("backPass");
+    QTest::addColumn<qint32>("blockSize");
+    QTest::newRow("cut while the copy skips ahead") << false << 4096;
+    QTest::newRow("cut while the copy comes back to the failed places") << true << 4096;
+    QTest::newRow("cut in the back pass, 512-byte blocks") << true << 512;
+}
+
+// A source with unreadable sectors (each failed read takes 2 ms, as a failing disk's
+// retries do), the power cut while the copy skips ahead over the bad places or while it
+// comes back to them: the resume ends as an uncut copy does, every readable sector copied,
+// zeros in exactly the unreadable ones, and a map that names just those.
+void TestPowerCuts::damagedCopyResumesAfterCut() {
+    QFETCH(bool, backPass);
+    QFETCH(qint32, blockSize);
+    const QString backing = env_.makeFolder("damaged-backing");
+    const QString log = env_.root() + "/damaged-reads.log";
+    QFile::remove(log);
+    const qint64 size = 8 << 20;
+    const QByteArray data = PatternBytes(size, 11);
+    WriteTestFile(backing + "/source.bin", data);
+    // Sectors: a 256 KiB area, two clusters and a single one.
+    const QList<QPair<qint64, qint64>> bad = {{3000, 8}, {5000, 512}, {9001, 1}, {12000, 16}};
+    QStringList faults{"--read-log=" + log, "--bad-read-delay=2000"};
+    QByteArray expected = data;
+    qint64 badSectors = 0;
+    for (const auto& [first, count] : bad) {
+        faults << QString("--bad-read=%1-%2").arg(first * 512).arg((first + count) * 512 - 1);
+        expected.replace(first * 512, count * 512, QByteArray(count * 512, '\0'));
+        badSectors += count;
+    }
+    FaultFsMount mount(backing, env_.makeFolder("damaged-mnt"), faults);
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QString source = env_.root() + "/damaged-mnt/source.bin";
+    const QString work = Work(QString("damaged-%1-%2").arg(backPass).arg(blockSize));
+    QString when;
+    {
+        CutDisk disk(image_, work + "/before", random_.generate(), false);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        RemoveTarget(disk);
+        QProcess driver;
+        StartDriver(driver, {"copy", source, TargetOn(disk), QString::number(blockSize), store_});
+        // The cut comes at the first failed read, or at the first read that comes back.
+        const QDeadlineTimer deadline(kDriverTimeoutMs);
+        while (!deadline.hasExpired() && driver.state() == QProcess::Running) {
+            const QList<LoggedRead> reads = ReadLogOf(log);
+            const bool due = backPass ? RetriesAFailedPlace(reads)
+                                      : std::any_of(reads.begin(), reads.end(),
+                                                    [](const LoggedRead& r) { return r.failed; });
+            if (due) {
+                when = QString("after %1 reads").arg(reads.size());
+                break;
+            }
+            driver.waitForFinished(5);
+        }
+        const bool ended = driver.state() != QProcess::Running;
+        disk.CutPower();
+        KillDriver(driver);
+        QCOMPARE(disk.Shutdown(), QString());
+        QVERIFY2(!ended && !when.isEmpty(), "the copy ended before the cut");
+    }
+    CutDisk disk(image_, work + "/after", random_.generate(), false);
+    QVERIFY2(disk.error().isEmpty(), qPrintable("mounting after the cut: " + disk.error()));
+    const QString target = TargetOn(disk);
+    QProcess driver;
+    StartDriver(driver, {"copy", source, target, QString::number(blockSize), store_});
+    const bool ended = driver.waitForFinished(kDriverTimeoutMs);
+    if (!ended) KillDriver(driver);
+    const QStringList lines = TakeLines(driver);
+    const QString what = "cut " + when + "; resume said: " + lines.join(" | ");
+    QVERIFY2(ended, qPrintable("the resume did not end: " + what));
+    const QString count = QString("%1 (%2 байт)").arg(badSectors).arg(badSectors * 512);
+    QVERIFY2(!lines.isEmpty() && lines.last() == QString(kCopied) + " Нечитаемых блоков: " + count,
+             qPrintable(what));
+    QVERIFY2(ReadTestFile(target) == expected, qPrintable("the target differs: " + what));
+    const MapReadResult map = LoadRescueMap(target + ".map", size);
+    QVERIFY2(map.ok(), qPrintable(map.Reason()));
+    QList<RescueMap::Area> expectedBad;
+    for (const auto& [first, count] : bad)
+        expectedBad.append({first * 512, count * 512, RescueMap::Status::Bad});
+    QCOMPARE(map.map.BadAreas(), expectedBad);
+    QVERIFY(map.map.UnfinishedAreas() == map.map.BadAreas());
     RemoveTarget(disk);
     QCOMPARE(disk.Shutdown(), QString());
 }
