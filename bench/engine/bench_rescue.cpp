@@ -72,32 +72,17 @@ std::set<qint64> CleanCells(const std::set<qint64>& bad) {
     return clean;
 }
 
-// Counts the failed reads of the log entries from `from` on, and for a copy, how many clean
-// cells had not been read whole when the copy first read again where a read had failed.
+// Counts the failed reads of a run, and for a copy, how many clean cells had not been read
+// whole when the copy first read again where a read had failed.
 void Analyse(const QList<LoggedRead>& reads, const std::set<qint64>& clean, Run& run) {
-    QList<QPair<qint64, qint64>> failed;
-    std::vector<qint64> cellBytes(kSize / kCell, 0);
-    for (const LoggedRead& read : reads) {
-        const bool retry = std::any_of(failed.begin(), failed.end(), [&](const auto& f) {
-            return read.offset < f.first + f.second && f.first < read.offset + read.size;
-        });
-        if (retry && run.uncopiedAtFirstRetry < 0) {
-            run.uncopiedAtFirstRetry = 0;
-            for (qint64 c : clean)
-                if (cellBytes[c] < kCell) ++run.uncopiedAtFirstRetry;
-        }
-        if (read.failed) {
-            ++run.failed;
-            failed.append({read.offset, read.size});
-        } else {
-            for (qint64 at = read.offset; at < read.offset + read.size;) {
-                const qint64 cell = at / kCell;
-                const qint64 end = std::min((cell + 1) * kCell, read.offset + read.size);
-                if (cell < qint64(cellBytes.size())) cellBytes[cell] += end - at;
-                at = end;
-            }
-        }
-    }
+    for (const LoggedRead& read : reads) run.failed += read.failed ? 1 : 0;
+    const qsizetype retry = FirstRetryOf(reads);
+    if (retry < 0) return;
+    const std::vector<qint64> cellBytes =
+        BytesReadPerCell(reads.first(retry), kCell, kSize / kCell);
+    run.uncopiedAtFirstRetry = 0;
+    for (qint64 c : clean)
+        if (cellBytes[c] < kCell) ++run.uncopiedAtFirstRetry;
 }
 
 bool ZerosExactlyAt(const QString& path, const QByteArray& source, const std::set<qint64>& bad) {

@@ -122,18 +122,6 @@ QString CheckVersion(const char* what, std::optional<int> found, int lastBeforeC
     return QString();
 }
 
-// Whether a read of the log retries a place where an earlier read failed: the copy has come
-// back to the failed places.
-bool RetriesAFailedPlace(const QList<LoggedRead>& reads) {
-    QList<LoggedRead> failed;
-    for (const LoggedRead& read : reads) {
-        for (const LoggedRead& f : failed)
-            if (read.offset < f.offset + f.size && f.offset < read.offset + read.size) return true;
-        if (read.failed) failed << read;
-    }
-    return false;
-}
-
 QString TargetOn(const CutDisk& disk) {
     return disk.root() + "/copy/target.bin";
 }
@@ -354,7 +342,7 @@ void TestPowerCuts::damagedCopyResumesAfterCut() {
         const QDeadlineTimer deadline(kDriverTimeoutMs);
         while (!deadline.hasExpired() && driver.state() == QProcess::Running) {
             const QList<LoggedRead> reads = ReadLogOf(log);
-            const bool due = backPass ? RetriesAFailedPlace(reads)
+            const bool due = backPass ? FirstRetryOf(reads) >= 0
                                       : std::any_of(reads.begin(), reads.end(),
                                                     [](const LoggedRead& r) { return r.failed; });
             if (due) {

@@ -5,6 +5,7 @@
 // drive's retries and wears it further, so the copy must read each unreadable block once on
 // its own and never fail on data it can read. The fault file system logs every read.
 
+#include "engine/rescue_map.h"
 #include "mounts.h"
 #include "recording_host.h"
 
@@ -83,6 +84,10 @@ class FailedReadsTest : public QObject {
   private slots:
     void oneFailedReadPerUnreadableBlock_data();
     void oneFailedReadPerUnreadableBlock();
+    void goodDataFirst_data();
+    void goodDataFirst();
+    void stopInEachPassThenResume_data();
+    void stopInEachPassThenResume();
 };
 
 void FailedReadsTest::oneFailedReadPerUnreadableBlock_data() {
@@ -126,6 +131,122 @@ void FailedReadsTest::oneFailedReadPerUnreadableBlock() {
     if (peer < 0) QSKIP("GNU ddrescue (gddrescue) is not installed: no comparison");
     QVERIFY2(failed.total() <= peer,
              qPrintable(QString("%1 failed reads, ddrescue %2").arg(failed.total()).arg(peer)));
+}
+
+// The layout of the tests below: clusters in good data and a 512 KiB area.
+const SectorRuns kMixed{{300, 4}, {2048, 1024}, {5000, 8}, {7000, 1}};
+
+void FailedReadsTest::goodDataFirst_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::newRow("512-byte blocks") << 512;
+    QTest::newRow("32 KiB blocks") << 32768;
+}
+
+// The data outside the bad places is on the target before the copy comes back to them: no
+// read retries a failed place while a 256 KiB cell with no bad sector in it or beside it is
+// not read whole. The status line says which pass runs, in the order of the passes.
+void FailedReadsTest::goodDataFirst() {
+    QFETCH(int, blockSize);
+    FaultRig rig;
+    const QString log = rig.env.root() + "/reads.log";
+    WriteTestFile(rig.backing + "/source.bin", PatternBytes(kSourceSize, 10));
+    if (!rig.Mount(Faults(kMixed) << "--read-log=" + log)) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    QStringList texts;
+    rig.host.onYield = [&](int) {
+        if (texts.isEmpty() || texts.last() != rig.state.statusText) texts << rig.state.statusText;
+    };
+    rig.Copy(rig.mnt + "/source.bin", rig.env.makeFolder("dst") + "/source.bin");
+    QVERIFY(rig.host.statusLines.last().startsWith("Файл скопирован!"));
+
+    constexpr qint64 kCell = 256 << 10;
+    std::set<qint64> clean;
+    for (qint64 cell = 0; cell < kSourceSize / kCell; ++cell) clean.insert(cell);
+    for (qint64 sector : UnreadableSectors(kMixed))
+        for (qint64 c = sector * kSector / kCell - 1; c <= sector * kSector / kCell + 1; ++c)
+            clean.erase(c);
+    // What was read well of each cell before the copy first came back to a failed place.
+    const QList<LoggedRead> reads = ReadLogOf(log);
+    const qsizetype retry = FirstRetryOf(reads);
+    QVERIFY(retry > 0);
+    const std::vector<qint64> cellBytes =
+        BytesReadPerCell(reads.first(retry), kCell, kSourceSize / kCell);
+    for (qint64 cell : clean)
+        QVERIFY2(cellBytes[cell] >= kCell, qPrintable(QString("cell %1").arg(cell)));
+    const QStringList order{"source.bin", "Копируем пропущенное: source.bin",
+                            "Обрезаем края нечитаемых мест: source.bin",
+                            "Читаем нечитаемые места по секторам: source.bin"};
+    QCOMPARE(texts.first(), order.first());
+    QVERIFY2(texts.contains(order.last()), qPrintable(texts.join(" | ")));
+    qsizetype at = 0;
+    for (const QString& text : texts) {
+        const qsizetype index = order.indexOf(text);
+        QVERIFY2(index >= at, qPrintable(texts.join(" | ")));
+        at = index;
+    }
+}
+
+void FailedReadsTest::stopInEachPassThenResume_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<QString>("pass");  // the status text of the pass that is stopped
+    for (int size : {512, 4096}) {
+        const QByteArray at = " at " + QByteArray::number(size);
+        QTest::newRow("the copy" + at) << size << "source.bin";
+        QTest::newRow("copying what was skipped" + at)
+            << size << "Копируем пропущенное: source.bin";
+        QTest::newRow("trimming" + at) << size << "Обрезаем края нечитаемых мест: source.bin";
+        QTest::newRow("scraping" + at) << size << "Читаем нечитаемые места по секторам: source.bin";
+    }
+}
+
+// Stop in any pass leaves the partial file and a map that claims only what it holds; the
+// resume ends as a copy that was never stopped: every readable sector copied, zeros in
+// exactly the unreadable ones, and a map that names just those.
+void FailedReadsTest::stopInEachPassThenResume() {
+    QFETCH(int, blockSize);
+    QFETCH(QString, pass);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(kSourceSize, 12);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    if (!rig.Mount(Faults(kMixed))) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    bool stopped = false;
+    rig.host.onYield = [&](int n) {
+        // The copy itself: past its first refresh points, inside the bad area.
+        if (rig.state.statusText == pass && (pass != "source.bin" || n > 10)) {
+            stopped = true;
+            rig.state.breakFlag = true;
+        }
+    };
+    rig.Copy(source, target);
+    QVERIFY(stopped);
+    QCOMPARE(rig.host.statusLines.last(), QString("Процесс копирования прерван!"));
+    const MapReadResult left = LoadRescueMap(target + ".pt.map", kSourceSize);
+    QVERIFY2(left.ok(), qPrintable(left.Reason()));
+    const QByteArray partial = ReadTestFile(target + ".pt");
+    for (const RescueMap::Area& area : left.map.Areas()) {
+        if (area.status == RescueMap::Status::Copied)
+            QVERIFY(partial.mid(area.position, area.size) == data.mid(area.position, area.size));
+    }
+
+    rig.host.onYield = nullptr;
+    rig.state.breakFlag = false;
+    rig.options.DA = kActionResume;
+    rig.Copy(source, target);
+    const std::set<qint64> unreadable = UnreadableSectors(kMixed);
+    const qint64 bytes = qint64(unreadable.size()) * kSector;
+    QCOMPARE(rig.host.statusLines.last(),
+             QString("Файл скопирован! Нечитаемых блоков: %1 (%2 байт)")
+                 .arg(unreadable.size())
+                 .arg(bytes));
+    QCOMPARE(ReadTestFile(target), WithZeroSectors(data, unreadable));
+    const MapReadResult map = LoadRescueMap(target + ".map", kSourceSize);
+    QVERIFY2(map.ok(), qPrintable(map.Reason()));
+    QCOMPARE(map.map.UnfinishedAreas(), map.map.BadAreas());
+    QCOMPARE(map.map.BadBytes(), bytes);
+    QVERIFY(!rig.JobPending(source));
 }
 
 QTEST_GUILESS_MAIN(FailedReadsTest)

@@ -147,6 +147,8 @@ class RescueCopyTest : public QObject {
     void resumeOfAnotherFileIsRefused();
     void badMapIsIgnored_data();
     void badMapIsIgnored();
+    void mapOfDdrescueIsFinished_data();
+    void mapOfDdrescueIsFinished();
 };
 
 void RescueCopyTest::mapNamesTheZeroFilledBlocks_data() {
@@ -623,6 +625,59 @@ void RescueCopyTest::badMapIsIgnored() {
     QCOMPARE(ReadTestFile(target), PatternBytes(5000, 1));
     QCOMPARE(QFileInfo::exists(target + ".map"), stays);
     if (stays) QCOMPARE(ReadTestFile(target + ".map"), text);
+}
+
+void RescueCopyTest::mapOfDdrescueIsFinished_data() {
+    QTest::addColumn<QByteArray>("statuses");  // of the three areas the map does not name copied
+    QTest::newRow("non-tried") << QByteArray("???");
+    QTest::newRow("non-trimmed") << QByteArray("***");
+    QTest::newRow("non-scraped") << QByteArray("///");
+    QTest::newRow("bad sectors") << QByteArray("---");
+    QTest::newRow("all kinds") << QByteArray("?*/");
+    QTest::newRow("all kinds, the other way") << QByteArray("/-*");
+}
+
+// A copy left by GNU ddrescue, with its map naming areas not tried, not trimmed, not scraped
+// or bad, is finished in place: every sector of those areas is read on its own where it
+// does not read in a larger piece, each unreadable sector fails one read, and the map then
+// names just the unreadable sectors as bad, nothing else left.
+void RescueCopyTest::mapOfDdrescueIsFinished() {
+    QFETCH(QByteArray, statuses);
+    const QString ddrescuelog = Ddrescuelog();
+    if (ddrescuelog.isEmpty()) QSKIP("ddrescuelog is not installed (package gddrescue)");
+    RescueRig rig;
+    const qint64 size = 80 * 512;
+    const QList<qint64> deadSectors{10, 11, 40, 70};
+    QStringList dead;
+    for (qint64 sector : deadSectors) dead << QString("%1-%1").arg(sector * 512 + 100);
+    const QString log = rig.env.root() + "/reads.log";
+    const QString skip = rig.Mount(size, Faults("--dead-read=", dead) << "--read-log=" + log);
+    if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+    // The areas: sectors 8 to 15, 39 to 41, and 70.
+    const Areas left{{8 * 512, 8 * 512, Status(statuses[0])},
+                     {39 * 512, 3 * 512, Status(statuses[1])},
+                     {70 * 512, 512, Status(statuses[2])}};
+    RescueMap map(size);
+    map.MarkCopied(0, size);
+    for (const Area& area : left) map.Mark(area.position, area.size, area.status);
+    WriteTestFile(rig.target, ZeroedIn(rig.data, left));
+    QVERIFY(map.Save(rig.map, {"ddrescue", "-b", "512", rig.source, rig.target, rig.map}));
+    rig.options.DA = kActionResume;
+    rig.Copy(rig.source, rig.target);
+
+    QCOMPARE(rig.host.statusLines.last(), "Файл скопирован! Нечитаемых блоков: " + Count(4, 2048));
+    QCOMPARE(Listed(ddrescuelog, rig.map, "-", 512), deadSectors);
+    QCOMPARE(Listed(ddrescuelog, rig.map, "?*/", 512), QList<qint64>{});
+    Areas bad;
+    for (qint64 sector : deadSectors) bad.append({sector * 512, 512, Status::Bad});
+    QCOMPARE(ReadTestFile(rig.target), ZeroedIn(rig.data, bad));
+    QList<qint64> failedSectors;
+    for (const LoggedRead& read : ReadLogOf(log)) {
+        if (read.failed && read.size <= 512) failedSectors << read.offset / 512;
+    }
+    // In the order of the passes, each once.
+    std::sort(failedSectors.begin(), failedSectors.end());
+    QCOMPARE(failedSectors, deadSectors);
 }
 
 QTEST_GUILESS_MAIN(RescueCopyTest)

@@ -10,6 +10,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 QString RunTool(const QString& program, const QStringList& arguments, QString* output) {
     QProcess tool;
     tool.start(program, arguments);
@@ -110,6 +112,31 @@ QList<LoggedRead> ReadLogOf(const QString& path) {
         reads.append({words[0] == "bad", words[1].toLongLong(), words[2].toLongLong()});
     }
     return reads;
+}
+
+qsizetype FirstRetryOf(const QList<LoggedRead>& reads) {
+    QList<LoggedRead> failed;
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        const LoggedRead& read = reads[i];
+        for (const LoggedRead& f : failed)
+            if (read.offset < f.offset + f.size && f.offset < read.offset + read.size) return i;
+        if (read.failed) failed << read;
+    }
+    return -1;
+}
+
+std::vector<qint64> BytesReadPerCell(const QList<LoggedRead>& reads, qint64 cellSize,
+                                     qint64 cells) {
+    std::vector<qint64> bytes(std::size_t(cells), 0);
+    for (const LoggedRead& read : reads) {
+        if (read.failed) continue;
+        for (qint64 at = read.offset; at < read.offset + read.size;) {
+            const qint64 end = std::min((at / cellSize + 1) * cellSize, read.offset + read.size);
+            if (at / cellSize < cells) bytes[std::size_t(at / cellSize)] += end - at;
+            at = end;
+        }
+    }
+    return bytes;
 }
 
 FaultFsMount::~FaultFsMount() {

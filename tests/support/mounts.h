@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // A file system mounted by a test for as long as the object lives. When the machine
 // refuses the mount, mounted() is false and error() tells why, so that the test can skip
@@ -63,6 +64,12 @@ struct LoggedRead {
 };
 // The reads of a read log in the order they were served; empty when there is none.
 QList<LoggedRead> ReadLogOf(const QString& path);
+// The index of the first read that reads again where an earlier read failed (a copy that
+// comes back to its failed places); -1 when none does.
+qsizetype FirstRetryOf(const QList<LoggedRead>& reads);
+// How many bytes the reads that succeeded delivered in each cell of cellSize bytes, for a
+// file of cells cells.
+std::vector<qint64> BytesReadPerCell(const QList<LoggedRead>& reads, qint64 cellSize, qint64 cells);
 
 // True when folder is the mount point of a mounted file system.
 bool IsMountPoint(const QString& folder);
