@@ -317,6 +317,14 @@ int BlockTransfer::OpenPartialWithError(const QString& path, int mode) {
                 : platform::Disposition::OpenAlways;
         opened = platform::OpenFile(path, platform::Access::ReadWrite, platform::Sharing::Exclusive,
                                     disposition, kNoLinks, kOwnerOnly);
+        // GVfs opens an existing file for appending only: a resume writes on at its end.
+        readWriteRefusal_ = platform::kErrNone;
+        if (disposition == platform::Disposition::OpenExisting &&
+            platform::IsUnsupported(opened.error)) {
+            readWriteRefusal_ = opened.error;
+            opened = platform::OpenFile(path, platform::Access::Append,
+                                        platform::Sharing::Exclusive, disposition, kNoLinks);
+        }
     }
     state_.targetHandle = opened.handle;
     partialPath_ = path;

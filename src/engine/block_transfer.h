@@ -111,11 +111,17 @@ class BlockTransfer {
     // Why the last open of the source failed (0 when it did not).
     int SourceOpenError() const { return sourceOpenError_; }
     // Opens the partial file into targetHandle without sharing. An open that finds the
-    // file it was to create still sets the handle but counts as a failure.
+    // file it was to create still sets the handle but counts as a failure. Where the file
+    // system refuses to open an existing file for reading and writing (GVfs), it is opened
+    // for appending: the copy writes on at its end, and reads it through another open.
     bool OpenPartial(const QString& path, int mode);
     // The same, giving its error number (kErrAlreadyExists when it found the file it was
     // to create).
     int OpenPartialWithError(const QString& path, int mode);
+    // The partial file takes writes at its end only, and the error number of the refused
+    // open for reading and writing.
+    bool AppendOnly() const { return state_.targetHandle.append; }
+    int ReadWriteRefusal() const { return readWriteRefusal_; }
     // Ends an older, longer partial file where the copy goes on writing (nothing happens
     // when it is not longer): the bytes beyond are copied anew, and the length the file
     // system records at once for the cut covers only bytes a resume trusts anyway. False,
@@ -188,6 +194,7 @@ class BlockTransfer {
     QString sourcePath_;
     platform::FileStamp sourceStamp_;
     QString goneReason_;
+    int readWriteRefusal_ = 0;
     QByteArray window_;
     FlushBehind flusher_;
     // The partial file's length when it was opened: beyond the first write position it is

@@ -445,9 +445,13 @@ bool CopyEngine::RewriteOpenPartial(FileJob& job) {
 }
 
 bool CopyEngine::ResumesThisSource(FileJob& job, qint64 resumePoint) {
-    const ResumeCheck check =
-        CheckResumePoint(state_.sourceHandle, state_.targetHandle, resumePoint, job.size,
-                         job.foundMap ? &*job.foundMap : nullptr);
+    // A partial file open for appending only is read through an open of its own.
+    platform::OpenResult reader;
+    if (io_.AppendOnly()) reader = platform::OpenReaderOf(state_.targetHandle);
+    const ResumeCheck check = CheckResumePoint(
+        state_.sourceHandle, io_.AppendOnly() ? reader.handle : state_.targetHandle, resumePoint,
+        job.size, job.foundMap ? &*job.foundMap : nullptr);
+    platform::CloseFile(reader.handle);
     switch (check) {
         case ResumeCheck::Matches:
         // A block that does not read now cannot tell; the resume goes on as sizes say.

@@ -61,6 +61,11 @@ void CopyEngine::RunSecondPass(FileJob& job) {
     // The data stays where it is, under its name, and is written only where it was
     // missing: never cut and never renamed meanwhile, so any stop leaves it with its map.
     if (!OpenDataFile(job, job.existing)) return;
+    // A file that takes writes at its end only cannot be written inside.
+    if (io_.AppendOnly()) {
+        RefusePartialFile(job, io_.ReadWriteRefusal());
+        return;
+    }
     const qint64 size = qint64(state_.sourceSize);
     if (!ResumesThisSource(job, size / job.size * job.size)) return;
     map_.Start(job.source, job.target, job.existing, size);
@@ -75,8 +80,9 @@ void CopyEngine::RunSecondPass(FileJob& job) {
 }
 
 bool CopyEngine::ComeBackToFailures(const FileJob& job) {
-    // The copy skips only where a read failed.
-    if (!map_.HasFailures()) return true;
+    // The copy skips only where a read failed. A file that takes writes at its end only
+    // cannot be written inside: it keeps its failed areas for a copy elsewhere.
+    if (!map_.HasFailures() || io_.AppendOnly()) return true;
     // What the copy wrote is on the device before the passes claim anything, so that the
     // map names exactly the places that are left.
     if (const int error = io_.FlushAll(); error != platform::kErrNone) {

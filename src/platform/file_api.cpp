@@ -54,6 +54,9 @@ int OpenFlags(Access access, Disposition disposition, Links links) {
         case Access::ReadWrite:
             flags |= O_RDWR;
             break;
+        case Access::Append:
+            flags |= O_WRONLY | O_APPEND;
+            break;
     }
     if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
     // Created only where the name is free; O_EXCL never follows a link either.
@@ -210,8 +213,21 @@ OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposi
         return result;
     }
     result.handle.fd = fd;
-    result.handle.position = 0;
+    result.handle.append = access == Access::Append;
+    result.handle.position = result.handle.append ? std::int64_t(st.st_size) : 0;
     if (existed) result.error = kErrAlreadyExists;
+    return result;
+}
+
+OpenResult OpenReaderOf(const Handle& h) {
+    OpenResult result;
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(h.fd);
+    const int fd = h.fd < 0 ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = ErrorFromErrno(h.fd < 0 ? EBADF : errno);
+        return result;
+    }
+    result.handle.fd = fd;
     return result;
 }
 
@@ -219,6 +235,7 @@ void CloseFile(Handle& h) {
     if (h.fd >= 0) ::close(h.fd);
     h.fd = -1;
     h.position = 0;
+    h.append = false;
 }
 
 std::int64_t JoinOffset(std::int32_t high, std::int32_t low) {
@@ -282,6 +299,10 @@ int UnreachableError(const Handle& h) {
     return ErrorFromErrno(err);
 }
 
+bool IsUnsupported(int error) {
+    return error == ErrorFromErrno(EOPNOTSUPP);
+}
+
 bool IsLostConnection(int error) {
     return error == ErrorFromErrno(ENOTCONN) || error == ErrorFromErrno(ESTALE);
 }
@@ -314,6 +335,11 @@ QString ErrorText(int error) {
 
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
             std::int32_t* done) {
+    // A file opened for appending takes every write at its end, whatever the offset says.
+    if (h.append && JoinOffset(high, low) != h.position) {
+        if (done) *done = 0;
+        return ErrorFromErrno(ESPIPE);
+    }
     return TransferAt(h, high, low, buffer, count, done, ::pwrite, kErrDiskFull);
 }
 

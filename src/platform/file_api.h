@@ -33,10 +33,14 @@ int ErrorFromErrno(int err);
 struct Handle {
     int fd = -1;
     std::int64_t position = 0;
+    // Opened for appending: every write lands at the end, so one elsewhere is refused.
+    bool append = false;
     bool isOpen() const { return fd >= 0; }
 };
 
-enum class Access { Read, Write, ReadWrite };
+// Append: for writing at the end only (O_WRONLY | O_APPEND), where a file system refuses
+// to open an existing file for reading and writing (GVfs); the position starts at the end.
+enum class Access { Read, Write, ReadWrite, Append };
 enum class Disposition {
     OpenExisting,  // fail when the file is missing
     OpenAlways,    // open, or create when missing; finding the file reports kErrAlreadyExists
@@ -69,12 +73,18 @@ OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposi
                     Links links = Links::Follow, unsigned createMode = 0666);
 // Closes the handle (harmless when it is not open) and marks it closed.
 void CloseFile(Handle& h);
+// A second open of the very file an open handle holds, for reading only and without a
+// lock (the handle's own lock would refuse one): what a file opened for appending is read
+// through.
+OpenResult OpenReaderOf(const Handle& h);
 
 // Joins the two words of an offset: high and low are the two halves of a 64-bit
 // two's-complement number, the low half taken as unsigned.
 std::int64_t JoinOffset(std::int32_t high, std::int32_t low);
 
 // Positioned transfers: one seek to (high, low) from the start of the file, then the
+// transfer (on a handle opened for appending, a write elsewhere than at its position, the
+// file's end, fails without writing); the
 // transfer; the handle's position ends after the bytes moved; *done tells how many bytes
 // moved. A read reaching the end of the file stops early without an error. A read that
 // delivers less than asked before the file's end is a failed read (a network share whose
@@ -91,6 +101,8 @@ int UnreachableError(const Handle& h);
 // True for the error numbers only a lost connection gives (ENOTCONN, ESTALE), whatever
 // answers a moment later.
 bool IsLostConnection(int error);
+// True for the error number of an operation the file system does not offer (EOPNOTSUPP).
+bool IsUnsupported(int error);
 // The system's words for an error number of this layer.
 QString ErrorText(int error);
 // Moves the position without transferring (SetFilePointer).

@@ -42,6 +42,8 @@ class DamagedMediaTest : public QObject {
     void lostShareLosesNothing();
     void resumeReadsFailedAreasBeforeTheRename_data();
     void resumeReadsFailedAreasBeforeTheRename();
+    void resumeWhereReadWriteIsRefused_data();
+    void resumeWhereReadWriteIsRefused();
     void failingFlushIsAWriteFailure_data();
     void failingFlushIsAWriteFailure();
     void failingFolderFlushIsNoCopy();
@@ -288,6 +290,38 @@ void DamagedMediaTest::resumeReadsFailedAreasBeforeTheRename() {
     QCOMPARE(ReadTestFile(target), data);
     QVERIFY(!QFileInfo::exists(target + ".map"));
     QVERIFY(!QFileInfo::exists(target + ".pt.map"));
+}
+
+void DamagedMediaTest::resumeWhereReadWriteIsRefused_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("partialSize");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("512-byte blocks") << 512 << 100000 << false;
+    QTest::newRow("32768-byte blocks, a partial block cut") << 32768 << 100000 << false;
+    QTest::newRow("verified") << 32768 << 131072 << true;
+}
+
+// A share that opens an existing file for appending only (GVfs): the resume writes on at
+// the partial file's end, checks its last block through a read-only open, and ends exact.
+void DamagedMediaTest::resumeWhereReadWriteIsRefused() {
+    QFETCH(int, blockSize);
+    QFETCH(int, partialSize);
+    QFETCH(bool, verify);
+    FaultRig rig;
+    const QByteArray data = PatternBytes(300000, 6);
+    const QString source = rig.env.makeFolder("src") + "/source.bin";
+    WriteTestFile(source, data);
+    WriteTestFile(rig.backing + "/source.bin.pt", data.left(partialSize));
+    if (!rig.Mount({"--append-only-opens"})) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    rig.options.Verify = verify;
+    rig.options.DA = kActionResume;
+    const QString target = rig.mnt + "/source.bin";
+    rig.Copy(source, target);
+
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(ReadTestFile(target), data);
+    QVERIFY(!rig.JobPending(source));
 }
 
 void DamagedMediaTest::failingFlushIsAWriteFailure_data() {

@@ -8,6 +8,7 @@
  *              [--short-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync]
  *              [--bad-folder-fsync] [--deny-unlink] [--write-back] [--read-log=FILE]
  *              [--bad-read-delay=MICROSECONDS] [--lose-at=OFFSET [--back-after-look]]
+ *              [--append-only-opens]
  *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
@@ -36,6 +37,9 @@
  *                         before the loss stay dead then: their reads fail with EIO
  * --back-after-look       after the loss, the share is back once a look has failed, as a
  *                         share that reconnects when it is used again
+ * --append-only-opens     an existing file opened for reading and writing, or for writing
+ *                         without O_APPEND or O_TRUNC, fails with EOPNOTSUPP, as GVfs's
+ *                         FUSE bridge refuses it
  *
  * SIGUSR1 heals the --bad-read and --bad-write ranges, as a scratched disc reads on a later
  * try or in another drive; once they are healed the program writes "healed" and a line
@@ -77,6 +81,7 @@ static struct {
     long badReadDelay;
     long long loseAt; /* -1: never */
     int backAfterLook;
+    int appendOnlyOpens;
 } config = {.readLog = -1, .loseAt = -1};
 
 /* Set by SIGUSR1: the bad ranges read and write again. */
@@ -185,6 +190,11 @@ static int Open(const char* path, struct fuse_file_info* fi) {
     const int bad = BackingPath(real, path);
     if (bad) return bad;
     if (ShareDown()) return -ENOTCONN;
+    const int access = fi->flags & O_ACCMODE;
+    if (config.appendOnlyOpens &&
+        (access == O_RDWR || (access == O_WRONLY && !(fi->flags & (O_APPEND | O_TRUNC))))) {
+        return -EOPNOTSUPP;
+    }
     const int fd = open(real, fi->flags);
     if (fd < 0) return -errno;
     TakeOpened(fd);
@@ -362,6 +372,8 @@ static int TakeOwnOptions(int* argc, char** argv) {
             if (sscanf(arg + 10, "%lld", &config.loseAt) != 1 || config.loseAt < 0) return 0;
         } else if (strcmp(arg, "--back-after-look") == 0) {
             config.backAfterLook = 1;
+        } else if (strcmp(arg, "--append-only-opens") == 0) {
+            config.appendOnlyOpens = 1;
         } else if (strncmp(arg, "--bad-write=", 12) == 0) {
             if (!AddRange(&config.badWrites, arg + 12)) return 0;
         } else if (strcmp(arg, "--bad-fsync") == 0) {
@@ -394,7 +406,7 @@ int main(int argc, char** argv) {
                 "[--dead-read=FIRST-LAST]... [--short-read=FIRST-LAST]... "
                 "[--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink] "
                 "[--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS] "
-                "[--lose-at=OFFSET [--back-after-look]] [FUSE options]\n",
+                "[--lose-at=OFFSET [--back-after-look]] [--append-only-opens] [FUSE options]\n",
                 argv[0]);
         return 2;
     }
