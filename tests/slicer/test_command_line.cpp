@@ -6,27 +6,13 @@
 
 #include "slicer/command_text.h"
 #include "test_env.h"
+#include "virtual_display.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <vector>
-
-namespace {
-
-// Ends a helper process of the test, whatever state it is in.
-struct ProcessGuard {
-    QProcess& process;
-    ~ProcessGuard() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
-}  // namespace
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -67,11 +53,10 @@ void TestCommandLine::joinArguments() {
 // to "Ok" and press it (range 1 to 1, the boxes' initial text), Tab to "Начать деление" and
 // press it. The one-byte part appears beside the whole path.
 void TestCommandLine::realProgramTakesWholePath() {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     const QString xprop = QStandardPaths::findExecutable("xprop");
-    if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty())
-        QSKIP("Xvfb, xdotool and xprop are needed to drive and read the real window");
+    if (xdotool.isEmpty() || xprop.isEmpty())
+        QSKIP("xdotool and xprop are needed to drive and read the real window");
     const QString program = qEnvironmentVariable("FM_BIN_DIR") + "/slicer";
     QVERIFY2(QFile::exists(program), qPrintable(program));
 
@@ -79,19 +64,9 @@ void TestCommandLine::realProgramTakesWholePath() {
     const QString source = env.root() + "/my film.avi";
     WriteTestFile(source, "Movie data");
 
-    QProcess server;
-    ProcessGuard serverGuard{server};
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    QVERIFY(server.waitForStarted());
-    QByteArray displayNumber;
-    while (!displayNumber.endsWith('\n') && server.waitForReadyRead(20000))
-        displayNumber += server.readAllStandardOutput();
-    if (!displayNumber.endsWith('\n')) QSKIP("the virtual X server did not start here");
-    const QString display = ":" + QString::fromLatin1(displayNumber.trimmed());
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
+    VirtualDisplay display("800x600x24");
+    if (!display.started()) QSKIP("no virtual X server (Xvfb) starts here");
+    const QProcessEnvironment environment = display.environment();
     QProcess slicerProcess;
     ProcessGuard slicerGuard{slicerProcess};
     slicerProcess.setProcessEnvironment(environment);
