@@ -539,7 +539,7 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
         // A window that ends at a refresh point has its map saved there.
         const bool refresh = std::fmod(last, job.every) == 0;
         if (failed && !refresh && !SaveMapNow()) return false;
-        if (!CountTransfer(double(job.size) * double(count), job.size)) {
+        if (!CountTransfer(double(job.size) * double(count), qint32(count * job.size))) {
             StopByUser();
             return false;
         }
@@ -550,12 +550,17 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
 }
 
 // The last block of the window that starts at block i: the next refresh point, or the last
-// full block. While a speed limit is set every block is a window of its own, as the loop
-// counts the quota and yields after each one.
+// full block. While a speed limit is set, the window ends too with the block that uses up
+// the quota of the tick: the smallest whole number of blocks that reaches it, at least one,
+// as many as block by block would pass before the loop waits for the next tick.
 double CopyEngine::WindowEnd(const FileJob& job, double i) const {
-    if (state_.speedLimit > 0) return i;
     const double refresh = std::ceil(i / job.every) * job.every;
-    return std::min(refresh, job.fullBlocks - 1);
+    double last = std::min(refresh, job.fullBlocks - 1);
+    if (state_.speedLimit > 0) {
+        const double quotaLeft = double(state_.speedLimit) - double(state_.quotaCounter);
+        last = std::min(last, i + std::max(std::ceil(quotaLeft / job.size), 1.0) - 1);
+    }
+    return last;
 }
 
 bool CopyEngine::CountTransfer(double bytes, qint32 quotaBytes) {

@@ -58,6 +58,8 @@ class WindowTransferTest : public QObject {
     void fullDiskInsideAWindow();
     void smallQuotasPassWholeBlocks_data();
     void smallQuotasPassWholeBlocks();
+    void limitMovesAQuotaPerRead_data();
+    void limitMovesAQuotaPerRead();
     void quotaCarriesOverWithinARun_data();
     void quotaCarriesOverWithinARun();
     void resumeStartsAtUnwrittenBlocks_data();
@@ -246,6 +248,45 @@ void WindowTransferTest::smallQuotasPassWholeBlocks() {
         expected << double(done) * blockSize;
     QCOMPARE(atTicks, expected);
     QCOMPARE(ReadTestFile(target), PatternBytes(qint64(blocks) * blockSize, 6));
+}
+
+void WindowTransferTest::limitMovesAQuotaPerRead_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("limit");  // bytes per tick
+    QTest::addColumn<int>("maxReads");
+    // 48 blocks: the first block is a refresh point of its own, then a tick's quota per read.
+    QTest::newRow("eight blocks per tick") << 512 << 4096 << 8;
+    QTest::newRow("between two and three blocks") << 512 << 1000 << 26;
+    QTest::newRow("below one block") << 4096 << 1 << 48;
+    QTest::newRow("more than a refresh interval") << 512 << (1 << 20) << 2;
+}
+
+// Under a speed limit the copy reads and writes a tick's quota at a time, not block by block:
+// the limit decides how much passes per tick, not how many calls carry it.
+void WindowTransferTest::limitMovesAQuotaPerRead() {
+    QFETCH(int, blockSize);
+    QFETCH(int, limit);
+    QFETCH(int, maxReads);
+    FaultRig rig;
+    const int blocks = 48;
+    const QByteArray data = PatternBytes(qint64(blocks) * blockSize, 8);
+    WriteTestFile(rig.backing + "/limited.bin", data);
+    const QString log = rig.env.root() + "/reads.log";
+    if (!rig.Mount({"--read-log=" + log})) QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    rig.state.speedLimit = limit;
+    rig.host.onYield = [&](int) {
+        if (!rig.state.quotaReached) return;
+        rig.state.quotaReached = false;  // the speed tick
+        rig.state.quotaCounter = 0;
+    };
+    const QString target = rig.env.makeFolder("dst") + "/limited.bin";
+    rig.Copy(rig.mnt + "/limited.bin", target);
+
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QCOMPARE(ReadTestFile(target), data);
+    const QList<LoggedRead> reads = ReadLogOf(log);
+    QVERIFY2(reads.size() <= maxReads, qPrintable(QString::number(reads.size())));
 }
 
 void WindowTransferTest::quotaCarriesOverWithinARun_data() {
