@@ -7,6 +7,7 @@
 
 #include "frm_bc.h"
 
+#include "app/help_page.h"
 #include "app/settings.h"
 #include "jobs/job_list.h"
 #include "window/job_list_view.h"
@@ -228,7 +229,11 @@ void FrmBC::ConnectCommands() {
         connect(mnuNN[position], &QAction::triggered, this,
                 [this, position] { SelectBlockSize(position); });
     connect(mnuSNN, &QAction::triggered, this, &FrmBC::SaveBlockSizeAsDefault);
-    connect(mnuHlp, &QAction::triggered, this, [] { ApplyLanguage(kOpenHelpTarget, nullptr); });
+    connect(mnuHlp, &QAction::triggered, this, [this] {
+        OpenHelp(this, [this](bool opened, const QString& page) {
+            if (!opened) statusLog_.ShowStatus(HelpPageFailure(page));
+        });
+    });
     connect(mnuAbout, &QAction::triggered, this, &FrmBC::ShowAbout);
 
     connect(mnuSTST, &QAction::triggered, this, [this] { dockable(false); });

@@ -3,7 +3,7 @@
 
 #include "language_ru.h"
 
-#include "app/path_helpers.h"
+#include "app/help_page.h"
 #include "app/program_files.h"
 
 #include <QAbstractButton>
@@ -117,16 +117,12 @@ void Apply(const Caption& c, QWidget* window) {
 }  // namespace
 
 void ApplyLanguage(int target, QWidget* window) {
-    if (target == kOpenHelpTarget) {
-        OpenHelp();
-        return;
-    }
     if (!window) return;
     for (const Caption& c : kCaptions)
         if (c.target == target) Apply(c, window);
 }
 
-bool OpenHelp() {
+void OpenHelp(QObject* context, std::function<void(bool opened, const QString& page)> done) {
     const QString page = HelpPagePath(QCoreApplication::applicationDirPath());
-    return OpenWithShell(page, kShowMaximized) > 32;  // above 32: the shell took it
+    OpenHelpPage(page, context, [done, page](bool opened) { done(opened, page); });
 }

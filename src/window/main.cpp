@@ -5,6 +5,7 @@
 // before any window; then the splash, then the main window, whose closing ends the program.
 
 #include "app/app_context.h"
+#include "app/help_page.h"
 #include "app/install_layout.h"
 #include "app/settings_store.h"
 #include "jobs/pending_job_store.h"
@@ -55,7 +56,14 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
     }
     if (first == "--manual") {
         QCoreApplication core(argc, argv);
-        return OpenHelp() ? 0 : 1;
+        int status = 1;
+        OpenHelp(&core, [&status](bool opened, const QString& page) {
+            status = opened ? 0 : 1;
+            if (!opened) std::fprintf(stderr, "%s\n", HelpPageFailure(page).toUtf8().constData());
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+        return status;
     }
     return std::nullopt;
 }

@@ -72,6 +72,8 @@ class TestInstall : public QObject {
     void desktopFilesNameInstalledParts();
     void helpRequestOpensInstalledPage_data();
     void helpRequestOpensInstalledPage();
+    void helpRequestSaysWhenNotOpened_data();
+    void helpRequestSaysWhenNotOpened();
 
   private:
     QString Installed(const QString& relative) const { return prefix_ + "/" + relative; }
@@ -199,6 +201,29 @@ void TestInstall::helpRequestOpensInstalledPage() {
     QVERIFY(QDir(env.configHome()).isEmpty(everything));
     QVERIFY(QDir(env.dataHome()).isEmpty(everything));
     QVERIFY(QDir(env.home()).isEmpty(everything));
+}
+
+// No browser (xdg-open fails) or no xdg-open at all: --manual says so with the page's path
+// and ends with status 1.
+void TestInstall::helpRequestSaysWhenNotOpened_data() {
+    QTest::addColumn<QByteArray>("opener");  // the body of xdg-open; empty: there is none
+    QTest::newRow("no browser") << QByteArray("exit 3");
+    QTest::newRow("no xdg-open") << QByteArray();
+}
+
+void TestInstall::helpRequestSaysWhenNotOpened() {
+    QFETCH(QByteArray, opener);
+    TestEnv env;
+    FakePrograms fakes(env.root() + "/fakes", FakePrograms::Path::Only);
+    if (!opener.isEmpty()) fakes.Add("xdg-open", opener);
+
+    const ProgramRun run = RunProgram(Installed(QString(kBinDir) + "/ferrymax"), {"--manual"},
+                                      env.makeFolder("started here"), 20000);
+    QVERIFY2(run.finished, "the program did not end by itself");
+    QCOMPARE(run.exitCode, 1);
+    const QString page = Installed(QString(kProgramDataDir) + "/manual/ru.htm");
+    QVERIFY2(QString::fromUtf8(run.output).contains("Не могу открыть справку " + page),
+             run.output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

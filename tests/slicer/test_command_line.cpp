@@ -4,6 +4,7 @@
 // The command line slicer takes: the arguments joined whole into one path, checked as a
 // function and once through the real program.
 
+#include "app/app_context.h"
 #include "slicer/command_text.h"
 #include "test_env.h"
 #include "virtual_display.h"
@@ -20,6 +21,8 @@ class TestCommandLine : public QObject {
     void joinArguments_data();
     void joinArguments();
     void realProgramTakesWholePath();
+    void toolsAnswerWithoutDisplay_data();
+    void toolsAnswerWithoutDisplay();
 };
 
 void TestCommandLine::joinArguments_data() {
@@ -98,6 +101,40 @@ void TestCommandLine::realProgramTakesWholePath() {
     QVERIFY2(shown.contains("WM_CLASS(STRING) = \"slicer\", \"ferrymax\""),
              qPrintable(shown.left(300)));
     QVERIFY2(shown.contains("Icon (48 x 48)"), qPrintable(shown.left(300)));
+}
+
+// Help and version of the tools are printed without a window, so they work where no
+// display can be reached (a terminal over ssh, a package build).
+void TestCommandLine::toolsAnswerWithoutDisplay_data() {
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("text");  // the start of the output
+    QTest::newRow("slicer --help") << "slicer"
+                                   << "--help" << 0 << "Usage: ferrymax-slicer [FILE]\n";
+    QTest::newRow("slicer --version") << "slicer"
+                                      << "--version" << 0 << "ferrymax-slicer " + VersionText();
+    QTest::newRow("resize --help") << "resize"
+                                   << "--help" << 2 << "File Resize Tool.";
+}
+
+void TestCommandLine::toolsAnswerWithoutDisplay() {
+    QFETCH(QString, tool);
+    QFETCH(QString, argument);
+    QFETCH(int, exitCode);
+    QFETCH(QString, text);
+    QProcess process;
+    ProcessGuard guard{process};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("FM_BIN_DIR") + "/" + tool, {argument});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(output.startsWith(text), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
