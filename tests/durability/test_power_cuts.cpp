@@ -19,6 +19,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,7 @@ class TestPowerCuts : public QObject {
     void damagedCopyResumesAfterCut_data();
     void damagedCopyResumesAfterCut();
     void savesAreOldOrNew();
+    void treeCopyResumesAfterCut();
 
   private:
     QString Work(const QString& name) const { return env_.makeFolder("work-" + name); }
@@ -159,7 +161,11 @@ class TestPowerCuts : public QObject {
     // lines, or a failure.
     void CopyToEnd(qint32 blockSize, QStringList* lines, qint64* elapsedMs);
     void CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs);
-
+    // The tree of small and large files below the test's folder, by relative paths.
+    QMap<QString, QByteArray> MakeTree();
+    // Runs ferrymax-cli -r over the tree into the disk's copy folder; its report lines.
+    void StartTreeCopy(QProcess& cli, const CutDisk& disk);
+    void TreeCutOnce(int cut, qint64 copyMs);
     TestEnv env_;
     std::unique_ptr<TmpfsMount> imageFolder_;
     DiskImage image_;
@@ -167,6 +173,7 @@ class TestPowerCuts : public QObject {
     QByteArray sourceBytes_;
     QString store_;
     QRandomGenerator random_;
+    QMap<QString, QByteArray> tree_;
 };
 
 void TestPowerCuts::initTestCase() {
@@ -459,4 +466,123 @@ void TestPowerCuts::savesAreOldOrNew() {
 }
 
 QTEST_GUILESS_MAIN(TestPowerCuts)
+namespace {
+
+constexpr int kTreeCuts = 3;
+
+QString CliProgram() {
+    return QStringLiteral(FM_CLI_PROGRAM);
+}
+
+// The files the run reported copied: the cli reports a file's name, then "Файл
+// скопирован!" once it is complete.
+QStringList ReportedCopied(const QString& report) {
+    QStringList copied, lines;
+    for (const QString& line : report.split('\n', Qt::SkipEmptyParts))
+        lines << line.section("] ", 1);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i] == kCopied) copied << lines[i - 1];
+    return copied;
+}
+
+// Files whose name ends with ".pt" below folder, by relative paths.
+QStringList PartialFilesBelow(const QString& folder) {
+    QStringList partial;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".pt")) partial << QDir(folder).relativeFilePath(path);
+    }
+    return partial;
+}
+
+}  // namespace
+
+QMap<QString, QByteArray> TestPowerCuts::MakeTree() {
+    QMap<QString, QByteArray> tree;
+    for (int folder = 0; folder < 4; ++folder)
+        for (int file = 0; file < 10; ++file)
+            tree[QString("tree/d%1/small%1-%2.bin").arg(folder).arg(file)] =
+                PatternBytes(1000 + 3000 * file, quint32(folder * 10 + file + 11));
+    tree["tree/large1.bin"] = PatternBytes(12 << 20, 5);
+    tree["tree/d2/large2.bin"] = PatternBytes(12 << 20, 6);
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        WriteTestFile(env_.root() + "/" + it.key(), it.value());
+    return tree;
+}
+
+void TestPowerCuts::StartTreeCopy(QProcess& cli, const CutDisk& disk) {
+    cli.setProcessChannelMode(QProcess::SeparateChannels);
+    cli.start(CliProgram(), {"-r", "--no-queue", "--exists=resume", "-b", "32768",
+                             env_.root() + "/tree", disk.root() + "/copy"});
+    QVERIFY2(cli.waitForStarted(10000), qPrintable(cli.errorString()));
+}
+
+// A tree of small and large files copied with ferrymax-cli -r, the power cut at a random
+// moment: every file reported copied before the cut is there whole under its own name, and
+// the same command with --exists=resume then gives a tree equal to the source, with no
+// partial file left.
+void TestPowerCuts::treeCopyResumesAfterCut() {
+    tree_ = MakeTree();
+    qint64 copyMs = 0;
+    {
+        CutDisk disk(image_, Work("tree-to-end"), random_.generate(), false);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QElapsedTimer clock;
+        clock.start();
+        QProcess cli;
+        StartTreeCopy(cli, disk);
+        QVERIFY2(cli.waitForFinished(kDriverTimeoutMs), "the tree copy did not end");
+        copyMs = clock.elapsed();
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(QDir(disk.root() + "/copy/tree").removeRecursively());
+        QCOMPARE(disk.Shutdown(), QString());
+    }
+    for (int cut = 1; cut <= kTreeCuts; ++cut) {
+        TreeCutOnce(cut, copyMs);
+        if (QTest::currentTestFailed()) return;
+    }
+}
+
+void TestPowerCuts::TreeCutOnce(int cut, qint64 copyMs) {
+    const QString work = Work(QString("tree-%1").arg(cut));
+    const qint64 cutAtMs = copyMs / 20 + qint64(random_.bounded(double(copyMs) * 0.9));
+    QStringList reported;
+    {
+        CutDisk disk(image_, work + "/before", random_.generate(), false);
+        QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+        QProcess cli;
+        StartTreeCopy(cli, disk);
+        cli.waitForFinished(int(cutAtMs));
+        disk.CutPower();
+        KillDriver(cli);
+        reported = ReportedCopied(QString::fromUtf8(cli.readAllStandardError()));
+        QCOMPARE(disk.Shutdown(), QString());
+    }
+    CutDisk disk(image_, work + "/after", random_.generate(), false);
+    QVERIFY2(disk.error().isEmpty(), qPrintable("mounting after the cut: " + disk.error()));
+    const QString copy = disk.root() + "/copy/";
+    const QString what = QString("cut %1 at %2 ms of a %3 ms tree copy, %4 files reported copied")
+                             .arg(cut)
+                             .arg(cutAtMs)
+                             .arg(copyMs)
+                             .arg(reported.size());
+    qInfo("%s", qPrintable(what));
+    for (auto it = tree_.cbegin(); it != tree_.cend(); ++it) {
+        if (!reported.contains(QFileInfo(it.key()).fileName())) continue;
+        QVERIFY2(ReadTestFile(copy + it.key()) == it.value(),
+                 qPrintable(it.key() + " was reported copied and is not whole: " + what));
+    }
+    QProcess cli;
+    StartTreeCopy(cli, disk);
+    QVERIFY2(cli.waitForFinished(kDriverTimeoutMs), qPrintable("the resume did not end: " + what));
+    QVERIFY2(cli.exitCode() == 0, qPrintable(QString::fromUtf8(cli.readAllStandardError())));
+    for (auto it = tree_.cbegin(); it != tree_.cend(); ++it)
+        QVERIFY2(ReadTestFile(copy + it.key()) == it.value(),
+                 qPrintable(it.key() + " differs after the resume: " + what));
+    QCOMPARE(PartialFilesBelow(copy), QStringList());
+    QVERIFY(QDir(copy + "tree").removeRecursively());
+    QCOMPARE(disk.Shutdown(), QString());
+}
+
 #include "test_power_cuts.moc"
