@@ -199,6 +199,15 @@ bool BlockTransfer::ReachSource(int failure, bool mayReopen, bool* reopened) {
     *reopened = false;
     int lost = platform::UnreachableError(state_.sourceHandle);
     if (lost == platform::kErrNone && platform::IsLostConnection(failure)) lost = failure;
+    if (lost == platform::kErrNone && failure != platform::kErrNone && !sourcePath_.isEmpty()) {
+        // A share may answer the look from its cache (sshfs does): an open by name asks its
+        // server.
+        platform::OpenResult probe =
+            platform::OpenFile(sourcePath_, platform::Access::Read, platform::Sharing::DenyWrite,
+                               platform::Disposition::OpenExisting);
+        CloseHandleOf(probe.handle);
+        if (platform::IsUnreachable(probe.error)) lost = probe.error;
+    }
     if (lost == platform::kErrNone) return true;
     goneReason_ = platform::ErrorText(lost);
     if (!mayReopen || sourcePath_.isEmpty()) return false;

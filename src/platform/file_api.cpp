@@ -303,6 +303,11 @@ bool IsUnsupported(int error) {
     return error == ErrorFromErrno(EOPNOTSUPP);
 }
 
+bool IsUnreachable(int error) {
+    return error == ErrorFromErrno(EIO) || error == ErrorFromErrno(ENODEV) ||
+           IsLostConnection(error);
+}
+
 bool IsLostConnection(int error) {
     return error == ErrorFromErrno(ENOTCONN) || error == ErrorFromErrno(ESTALE);
 }

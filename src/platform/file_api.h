@@ -98,6 +98,9 @@ int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, 
 // reached any more (its share or device is gone: the look fails with EIO, ENOTCONN, ESTALE
 // or ENODEV); kErrNone while it still answers.
 int UnreachableError(const Handle& h);
+// True for the error numbers of a file that cannot be reached (EIO, ENODEV, ENOTCONN,
+// ESTALE), as UnreachableError gives them.
+bool IsUnreachable(int error);
 // True for the error numbers only a lost connection gives (ENOTCONN, ESTALE), whatever
 // answers a moment later.
 bool IsLostConnection(int error);
