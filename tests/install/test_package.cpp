@@ -119,15 +119,15 @@ void TestPackage::dependsOnTheLibrariesUsed() {
 // hardening-check (devscripts) on each program as packaged. Two of its findings are
 // expected: control-flow protection, which no Debian 12 program shows, as the C library's
 // start files (Scrt1.o, crti.o) carry no mark for it and the linker keeps the mark only
-// when every part has it (the program's own objects do); and, for the two tools, checked
-// buffer functions, since every buffer they hand to memcpy, memmove or pread has a size
-// the compiler cannot know.
+// when every part has it (the program's own objects do); and, for resize, checked buffer
+// functions, since every buffer it hands to memmove or pread has a size the compiler
+// cannot know.
 void TestPackage::programsAreHardened_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("fortified");
     QTest::newRow("ferrymax") << QString(kBinDir) + "/ferrymax" << true;
     QTest::newRow("ferrymax-cli") << QString(kBinDir) + "/ferrymax-cli" << true;
-    QTest::newRow("slicer") << QString(kHelperDir) + "/slicer" << false;
+    QTest::newRow("slicer") << QString(kHelperDir) + "/slicer" << true;
     QTest::newRow("resize") << QString(kHelperDir) + "/resize" << false;
 }
 
