@@ -209,7 +209,7 @@ bool BlockTransfer::ReachSource(int failure, bool mayReopen, bool* reopened) {
         if (platform::IsUnreachable(probe.error)) lost = probe.error;
     }
     if (lost == platform::kErrNone) return true;
-    goneReason_ = platform::ErrorText(lost);
+    goneReason_ = platform::ReasonOf(lost);
     if (!mayReopen || sourcePath_.isEmpty()) return false;
     // The dead handle goes first: its lock would refuse the new open of the same file.
     CloseHandleOf(state_.sourceHandle);

@@ -312,32 +312,6 @@ bool IsLostConnection(int error) {
     return error == ErrorFromErrno(ENOTCONN) || error == ErrorFromErrno(ESTALE);
 }
 
-QString ErrorText(int error) {
-    // The numbers this layer gives for one errno stand for that errno here.
-    static constexpr struct {
-        int error;
-        int err;
-    } kErrnos[] = {{kErrFileNotFound, ENOENT},
-                   {kErrPathNotFound, ENOTDIR},
-                   {kErrDiskFull, ENOSPC},
-                   {kErrNotReady, ENODEV},
-                   {kErrAlreadyExists, EEXIST},
-                   {kErrAccessDenied, EACCES},
-                   {23, EIO},
-                   {5, EISDIR},
-                   {6, EBADF},
-                   {19, EROFS},
-                   {kErrIsLink, ELOOP},
-                   {206, ENAMETOOLONG},
-                   {223, EFBIG}};
-    int err = error > 10000 ? error - 10000 : 0;
-    for (const auto& known : kErrnos) {
-        if (known.error == error) err = known.err;
-    }
-    if (err == 0) return QString::number(error);
-    return QString::fromLocal8Bit(strerror(err));
-}
-
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
             std::int32_t* done) {
     // A file opened for appending takes every write at its end, whatever the offset says.

@@ -106,8 +106,6 @@ bool IsUnreachable(int error);
 bool IsLostConnection(int error);
 // True for the error number of an operation the file system does not offer (EOPNOTSUPP).
 bool IsUnsupported(int error);
-// The system's words for an error number of this layer.
-QString ErrorText(int error);
 // Moves the position without transferring (SetFilePointer).
 void Seek(Handle& h, std::int64_t offset);
 // Cuts or extends the file at its current position (SetEndOfFile); added bytes read as 0.
