@@ -32,6 +32,7 @@ class TestWindowManager : public QObject {
 
   private:
     QString Property(const QStringList& arguments) const;
+    QString WindowNamed(const QString& title) const;
 
     std::unique_ptr<TestEnv> env_;
     std::unique_ptr<VirtualDisplay> display_;
@@ -67,6 +68,14 @@ void TestWindowManager::cleanupTestCase() {
     env_.reset();
 }
 
+QString TestWindowManager::WindowNamed(const QString& title) const {
+    QProcess search;
+    search.setProcessEnvironment(environment_);
+    search.start(xdotool_, {"search", "--onlyvisible", "--name", title});
+    search.waitForFinished(10000);
+    return QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0);
+}
+
 QString TestWindowManager::Property(const QStringList& arguments) const {
     QProcess properties;
     properties.setProcessEnvironment(environment_);
@@ -99,12 +108,11 @@ void TestWindowManager::fixedWindowsCannotBeMaximised() {
     window.start(path, arguments);
     QVERIFY(window.waitForStarted());
 
-    QProcess search;
-    search.setProcessEnvironment(environment_);
-    search.start(xdotool_, {"search", "--sync", "--onlyvisible", "--name", title});
-    QVERIFY(search.waitForFinished(30000));
-    const QString id = QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0);
-    QVERIFY2(!id.isEmpty(), "the window did not show");
+    // Asked again until the window shows: a search that meets a window going away (the
+    // splash screen) ends with an X error and finds nothing.
+    QString id;
+    QTRY_VERIFY2_WITH_TIMEOUT(!(id = WindowNamed(title)).isEmpty(), "the window did not show",
+                              30000);
 
     // The window manager sets its allowed actions once it manages the window.
     QString shown;
