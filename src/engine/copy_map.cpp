@@ -22,6 +22,24 @@ bool IsNoMap(MapProblem problem) {
            problem == MapProblem::NotAMap;
 }
 
+// The least time between two saves of a map that only claims more than its map file.
+constexpr auto kProgressSaveInterval = std::chrono::seconds(1);
+
+// Whether older marks copied a byte that newer does not.
+bool ClaimsMore(const RescueMap& older, const RescueMap& newer) {
+    const std::vector<Area>& areas = newer.Areas();
+    for (const Area& copied : older.Areas()) {
+        if (copied.status != Status::Copied) continue;
+        // The first area of newer that ends after the copied one starts.
+        auto area = std::upper_bound(areas.begin(), areas.end(), copied.position,
+                                     [](qint64 offset, const Area& a) { return offset < a.end(); });
+        for (; area != areas.end() && area->position < copied.end(); ++area) {
+            if (area->status != Status::Copied) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CopyMap::MayReplace(const QString& path) {
@@ -130,8 +148,16 @@ bool CopyMap::SaveIfChanged() {
     if (saved_ && *saved_ == map_) return true;
     if (!Owns(mapPath_) || !map_.Save(mapPath_, CommandLine())) return false;
     saved_ = map_;
+    savedAt_ = std::chrono::steady_clock::now();
     owned_ << mapPath_;
     return true;
+}
+
+bool CopyMap::SaveWhenDue() {
+    if (saved_ && !ClaimsMore(*saved_, map_) &&
+        std::chrono::steady_clock::now() - savedAt_ < kProgressSaveInterval)
+        return true;
+    return SaveIfChanged();
 }
 
 bool CopyMap::MoveToTarget(const QString& targetPath) {

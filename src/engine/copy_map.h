@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <optional>
 
 // The rescue map of the file a copy writes, and the map file that goes with it: beside the
@@ -72,6 +73,13 @@ class CopyMap {
     // when it had to be written and was not (its name is taken by something else, or the
     // write failed): a copy must not go on as if it had its map.
     bool SaveIfChanged();
+    // The same while the copy goes on, where a save is needed at once only when the map
+    // file holds less than it must: when the data file has none yet (without one a resume
+    // trusts every block below the file's size), or when the one it has marks copied a
+    // byte that this map no longer does. Otherwise the older map file claims less than
+    // this map, and a resume reads again what it does not claim, so the save waits until
+    // a second has passed since the last one: each save costs a flush of its own.
+    bool SaveWhenDue();
 
     // Before the complete data file takes the name targetPath (or keeps it, when it is
     // there already): its map goes first, so that neither a power cut nor a failure ever
@@ -108,5 +116,6 @@ class CopyMap {
     bool retrying_ = false;
     // What the data file's map file holds, when it has one.
     std::optional<RescueMap> saved_;
+    std::chrono::steady_clock::time_point savedAt_;
     QSet<QString> owned_;  // map names found to hold maps of ours, or written by the copy
 };

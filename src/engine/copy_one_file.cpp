@@ -538,7 +538,7 @@ bool CopyEngine::CopyFullBlocks(const FileJob& job) {
         if (!skipping) skip.After(failed, last + 1);
         // A window that ends at a refresh point has its map saved there.
         const bool refresh = std::fmod(last, job.every) == 0;
-        if (failed && !refresh && !SaveMapNow()) return false;
+        if (failed && !refresh && !SaveMapWhenDue()) return false;
         if (!CountTransfer(double(job.size) * double(count), qint32(count * job.size))) {
             StopByUser();
             return false;
@@ -593,7 +593,7 @@ bool CopyEngine::YieldAtRefreshPoint(const FileJob& job) {
 bool CopyEngine::RefreshPoint(const FileJob& job) {
     // The map first: the program may end during the yield (the window closed), and the
     // partial file's zero-filled blocks must not pass for data then.
-    if (!SaveMapNow()) return false;
+    if (!SaveMapWhenDue()) return false;
     if (!YieldAtRefreshPoint(job)) {
         StopByUser();
         return false;
@@ -616,13 +616,15 @@ bool CopyEngine::RefreshPoint(const FileJob& job) {
     return true;
 }
 
-// The map is saved at once after a block was zero-filled, before the next yield (the
-// program may end there) and before any flush puts those zeros on the device: either way a
-// resume would trust them. It claims copied only what earlier flushes put there. A copy
-// that cannot keep its map stops.
-bool CopyEngine::SaveMapNow() {
+// Called at once after a block was zero-filled, before the next yield (the program may end
+// there) and before any flush puts those zeros on the device: a resume must not trust them
+// then. The map claims copied only what earlier flushes put there, and its file is written
+// when it would otherwise hold less than it must (the first failure, or an older map that
+// claims a place now failed); a map file that only claims less waits for the next save. A
+// copy that cannot keep its map stops.
+bool CopyEngine::SaveMapWhenDue() {
     map_.ConfirmUpTo(io_.DurableEnd());
-    if (map_.SaveIfChanged()) return true;
+    if (map_.SaveWhenDue()) return true;
     io_.StopForWriteError(platform::kErrAccessDenied);
     StopAfterError();
     return false;
@@ -649,7 +651,7 @@ bool CopyEngine::CopyLastBlock(const FileJob& job) {
         StopAfterError();
         return false;
     }
-    return !zeroFilled || SaveMapNow();
+    return !zeroFilled || SaveMapWhenDue();
 }
 
 void CopyEngine::FinishFile(const FileJob& job) {

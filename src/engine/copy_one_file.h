@@ -109,7 +109,7 @@ class CopyEngine {
     bool RefreshPoint(const FileJob& job);
     // The tray tip, a yield and the run's store changes; false when Stop was pressed.
     bool YieldAtRefreshPoint(const FileJob& job);
-    bool SaveMapNow();
+    bool SaveMapWhenDue();
     bool CopyLastBlock(const FileJob& job);
     // After the copy has gone over the whole file: the rescue passes read again what was
     // skipped or failed (copy_rescue.cpp). False when the copy has stopped.

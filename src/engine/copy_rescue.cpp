@@ -22,7 +22,7 @@ constexpr int kNamedAreas = 8;
 }  // namespace
 
 // The passes are paced as the copy loop is: the speed limit's quota after every read, and
-// at refresh points the tray tip, a yield, Stop and the map saved when it changed.
+// at refresh points the tray tip, a yield, Stop and the map saved when that is due.
 class CopyEngine::Pacing : public PassHost {
   public:
     Pacing(CopyEngine& engine, const FileJob& job) : engine_(engine), job_(job) {}
@@ -31,9 +31,11 @@ class CopyEngine::Pacing : public PassHost {
 
     bool RefreshPoint() override {
         if (!engine_.YieldAtRefreshPoint(job_)) return false;
+        // The passes mark copied only what is on the device, and a failed sector was zeros
+        // and failed already: the map file claims less than the map until the save is due.
         // A save that fails leaves the older map, which claims less: the pass goes on and
         // the last save tells.
-        engine_.map_.SaveIfChanged();
+        engine_.map_.SaveWhenDue();
         return true;
     }
 
@@ -91,7 +93,7 @@ bool CopyEngine::ComeBackToFailures(const FileJob& job) {
         return false;
     }
     map_.ConfirmUpTo(io_.DurableEnd());
-    if (!SaveMapNow()) return false;
+    if (!SaveMapWhenDue()) return false;
     Pacing pacing(*this, job);
     RescuePasses passes(state_.sourceHandle, state_.targetHandle, job.size, job.every, pacing);
     // A resume with a map also tries again the sectors that failed in earlier runs, as a

@@ -27,7 +27,7 @@ class PassHost {
     virtual bool BlockDone(qint32 count) = 0;
 
     // A refresh point, with everything the pass wrote so far on the device: the tray tip, a
-    // yield, the rescue map saved when it changed. False when Stop was pressed.
+    // yield, the rescue map saved when that is due. False when Stop was pressed.
     virtual bool RefreshPoint() = 0;
 
     // Whether each block is read on its own, as the copy loop reads while a speed limit is

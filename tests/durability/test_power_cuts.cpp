@@ -306,9 +306,14 @@ void TestPowerCuts::CopyCutOnce(qint32 blockSize, int cut, qint64 copyMs) {
 void TestPowerCuts::damagedCopyResumesAfterCut_data() {
     QTest::addColumn<bool>("backPass");
     QTest::addColumn<qint32>("blockSize");
-    QTest::newRow("cut while the copy skips ahead") << false << 4096;
-    QTest::newRow("cut while the copy comes back to the failed places") << true << 4096;
-    QTest::newRow("cut in the back pass, 512-byte blocks") << true << 512;
+    // How many failed reads of the copy (or reads since it came back) come before the cut:
+    // past the first ones, the map file saved last claims less than the copy knows.
+    QTest::addColumn<int>("readsBefore");
+    QTest::newRow("cut while the copy skips ahead") << false << 4096 << 1;
+    QTest::newRow("cut while the copy comes back to the failed places") << true << 4096 << 1;
+    QTest::newRow("cut in the back pass, 512-byte blocks") << true << 512 << 1;
+    QTest::newRow("cut at a later failure of the first pass, 512-byte blocks") << false << 512 << 3;
+    QTest::newRow("cut while the back pass scrapes, 512-byte blocks") << true << 512 << 300;
 }
 
 // A source with unreadable sectors (each failed read takes 2 ms, as a failing disk's
@@ -318,6 +323,7 @@ void TestPowerCuts::damagedCopyResumesAfterCut_data() {
 void TestPowerCuts::damagedCopyResumesAfterCut() {
     QFETCH(bool, backPass);
     QFETCH(qint32, blockSize);
+    QFETCH(int, readsBefore);
     const QString backing = env_.makeFolder("damaged-backing");
     const QString log = env_.root() + "/damaged-reads.log";
     QFile::remove(log);
@@ -337,7 +343,8 @@ void TestPowerCuts::damagedCopyResumesAfterCut() {
     FaultFsMount mount(backing, env_.makeFolder("damaged-mnt"), faults);
     if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
     const QString source = env_.root() + "/damaged-mnt/source.bin";
-    const QString work = Work(QString("damaged-%1-%2").arg(backPass).arg(blockSize));
+    const QString work =
+        Work(QString("damaged-%1-%2-%3").arg(backPass).arg(blockSize).arg(readsBefore));
     QString when;
     {
         CutDisk disk(image_, work + "/before", random_.generate(), false);
@@ -345,13 +352,16 @@ void TestPowerCuts::damagedCopyResumesAfterCut() {
         RemoveTarget(disk);
         QProcess driver;
         StartDriver(driver, {"copy", source, TargetOn(disk), QString::number(blockSize), store_});
-        // The cut comes at the first failed read, or at the first read that comes back.
+        // The cut comes at a failed read, or at a read after the copy came back.
         const QDeadlineTimer deadline(kDriverTimeoutMs);
         while (!deadline.hasExpired() && driver.state() == QProcess::Running) {
             const QList<LoggedRead> reads = ReadLogOf(log);
-            const bool due = backPass ? FirstRetryOf(reads) >= 0
-                                      : std::any_of(reads.begin(), reads.end(),
-                                                    [](const LoggedRead& r) { return r.failed; });
+            const qsizetype retry = FirstRetryOf(reads);
+            const bool due =
+                backPass ? retry >= 0 && reads.size() - retry >= readsBefore
+                         : std::count_if(reads.begin(), reads.end(), [](const LoggedRead& r) {
+                               return r.failed;
+                           }) >= readsBefore;
             if (due) {
                 when = QString("after %1 reads").arg(reads.size());
                 break;
