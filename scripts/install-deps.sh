@@ -12,11 +12,11 @@ set -e
 # Package: dpkg-dev (dpkg-shlibdeps), lintian and devscripts (hardening-check). CI: reuse
 # (every file states its licence).
 # Benchmarks: hyperfine; a real SFTP share on loopback (openssh-server, openssh-client,
-# sshfs) against rsync.
+# sshfs) against rsync; bc for the figures of the tree benchmark.
 packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libgl1-mesa-dev libfuse3-dev fuse3 xvfb xauth xdotool fonts-dejavu-core clang-format hyperfine
   gddrescue desktop-file-utils appstream libglib2.0-bin xfsprogs btrfs-progs dpkg-dev lintian
-  openbox x11-utils dbus-daemon reuse devscripts openssh-server openssh-client sshfs rsync"
+  openbox x11-utils dbus-daemon reuse devscripts openssh-server openssh-client sshfs rsync bc"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -437,6 +437,14 @@ int BlockTransfer::ClosePartial() {
     return error;
 }
 
+int BlockTransfer::ClosePartialUnflushed() {
+    int error = platform::kErrNone;
+    if (const auto ended = flusher_.Wait(); ended && !TakeFlushOutcome(*ended))
+        error = ended->error;
+    CloseHandleOf(state_.targetHandle);
+    return error;
+}
+
 int BlockTransfer::FlushAll() {
     int error = platform::kErrNone;
     if (const auto ended = flusher_.Wait(); ended && !TakeFlushOutcome(*ended))

@@ -146,6 +146,10 @@ class BlockTransfer {
     int CloseBoth();
     // The same for the partial file alone: the source stays open.
     int ClosePartial();
+    // Closes the partial file without writing it to the device, for a flush of the whole
+    // file system that completes a group of files (the flush in flight is waited for);
+    // the error number of that flush, or 0.
+    int ClosePartialUnflushed();
     // Puts everything written so far on the device (the flush in flight first) and keeps
     // the file open; 0, or the error number of the first flush that failed.
     int FlushAll();

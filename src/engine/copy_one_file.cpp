@@ -87,10 +87,16 @@ qint32 BytesPerBarPixel(double sourceSize) {
 
 CopyEngine::CopyEngine(CopyState& state, const Options& options, PendingJobStore& store,
                        CopyHost& host)
-    : state_(state), options_(options), store_(store), host_(host), io_(state, options, host) {}
+    : state_(state),
+      options_(options),
+      store_(store),
+      host_(host),
+      io_(state, options, host),
+      group_(state, store, host) {}
 
 void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRef row) {
     state_.filePeakSpeed = 0;
+    groupNameLast_ = false;
     FileJob job;
     job.source = source;
     job.target = target;
@@ -240,6 +246,7 @@ bool CopyEngine::SettleExistingTarget(FileJob& job) {
     if (options_.DA != kActionAsk || state_.defaultActionAll != kActionAsk) {
         if (!TakeKnownAnswer(job)) return false;
     } else {
+        CompleteGroup();
         host_.AskExistingTarget(state_);
     }
     return ApplyTargetAction(job);
@@ -484,6 +491,7 @@ void CopyEngine::StartRun() {
 }
 
 void CopyEngine::EndRun() {
+    CompleteGroup();
     inRun_ = false;
 }
 
@@ -684,6 +692,10 @@ void CopyEngine::FinishFile(const FileJob& job) {
     // The name must still hold this file: a link or another file put there while the copy
     // yielded must not get the target's name.
     if (cutError == platform::kErrNone) cutError = io_.PartialNameError(job.partial);
+    if (cutError == platform::kErrNone && JoinsGroup(job)) {
+        CloseIntoGroup(job);
+        return;
+    }
     // The source stays open for the read-back check.
     const int flushError = io_.ClosePartial();
     state_.bytesDone = 0;
@@ -760,6 +772,37 @@ void CopyEngine::CompleteFile(const FileJob& job, const QString& dataPath) {
         return;
     }
     ReportCopied(job);
+}
+
+bool CopyEngine::JoinsGroup(const FileJob& job) const {
+    return inRun_ && !options_.Verify && !job.resume && !job.secondPass && !job.targetExists &&
+           !map_.HasFailures() &&
+           platform::KindOfName(CopyMap::MapPathOf(job.target)) == platform::NameKind::Missing;
+}
+
+void CopyEngine::CloseIntoGroup(const FileJob& job) {
+    const int closeError = io_.ClosePartialUnflushed();
+    CloseHandleOf(state_.sourceHandle);
+    state_.bytesDone = 0;
+    if (closeError != platform::kErrNone) {
+        io_.StopForWriteError(closeError);
+        KeepMapOfStoppedCopy();
+        return;
+    }
+    map_.RemoveFile();
+    group_.Add({job.source, job.partial, job.target, job.replaceable, job.row,
+                state_.currentFileName, state_.filePeakSpeed});
+    state_.filePeakSpeed = 0;
+    groupNameLast_ = true;
+}
+
+void CopyEngine::CompleteGroupIfDue() {
+    if (group_.Due()) CompleteGroup();
+}
+
+void CopyEngine::CompleteGroup() {
+    group_.Complete(groupNameLast_);
+    groupNameLast_ = false;
 }
 
 void CopyEngine::ReportCopied(const FileJob& job) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/block_transfer.h"
+#include "engine/completion_group.h"
 #include "engine/copy_host.h"
 #include "engine/copy_map.h"
 #include "engine/rescue_passes.h"
@@ -48,6 +49,10 @@ class CopyEngine {
     // outside a run starts it afresh.
     void StartRun();
     void EndRun();
+    // Completes the small files of the run that wait for their group: when the group is
+    // due (CompleteGroupIfDue), or at once before a question, at Stop and at the run's end.
+    void CompleteGroupIfDue();
+    void CompleteGroup();
 
   private:
     // What one call works on; size and every are the block size and refresh interval as
@@ -124,6 +129,10 @@ class CopyEngine {
     // The complete data file (the partial file, or the target itself after a second pass)
     // gets the target's name with its map, and the copy is reported.
     void CompleteFile(const FileJob& job, const QString& dataPath);
+    // A fresh copy of a run, without failures, completes with the run's group; false when
+    // the file completes on its own.
+    bool JoinsGroup(const FileJob& job) const;
+    void CloseIntoGroup(const FileJob& job);
     void ReportCopied(const FileJob& job);
 
     // The second pass and the read-back check (copy_rescue.cpp).
@@ -159,6 +168,9 @@ class CopyEngine {
     CopyHost& host_;
     BlockTransfer io_;
     CopyMap map_;
+    CompletionGroup group_;
+    // The report's last line is the name of the group's last file.
+    bool groupNameLast_ = false;
     bool inRun_ = false;
     bool firstFileOfRun_ = false;
 };

@@ -82,6 +82,8 @@ void CopyRun::Run() {
     CreateScannedFolders();
 
     const bool started = CopyTickedRows();
+    // The files that wait for their group are completed while their folders are open.
+    engine_.CompleteGroup();
     host_.SetSpeedLimitIndicatorVisible(false);
     tree_.Finish();
     if (!started) ReportLeftOut();
@@ -110,6 +112,9 @@ bool CopyRun::CopyTickedRows() {
     // The rows are counted anew every time: the list may change while the copies yield.
     for (;;) {
         if (i >= jobs_.count()) {
+            // The rows of the group are removed (or unticked) before the list is looked at
+            // again, so that none of them is copied twice.
+            engine_.CompleteGroup();
             // A row ticked above the current one while the copies yielded is found by one
             // more pass from the top; a pass that finds nothing ends the run.
             if (!handledInThisPass) break;
@@ -124,6 +129,7 @@ bool CopyRun::CopyTickedRows() {
         if (!started) StartRun();
         state_.breakFlag = false;
         const RowRef ref = jobs_.refAt(i);
+        const RowRef next = i + 1 < jobs_.count() ? jobs_.refAt(i + 1) : kNoRow;
         const bool goOn = CopyRow(i);
         started = true;
         handledInThisPass = true;
@@ -132,8 +138,11 @@ bool CopyRun::CopyTickedRows() {
         // row that stays ticked has stopped the run. The rows above it were passed
         // unticked, so the next ticked row is looked for from here on: a list of many
         // rows is walked once, not from its top after every row.
+        // A group completed meanwhile removed the rows above too: the row after this one
+        // tells where to go on.
         const int at = jobs_.rowOf(ref);
-        i = at >= 0 ? at + 1 : std::min(i, jobs_.count());
+        const int nextAt = next != kNoRow ? jobs_.rowOf(next) : -1;
+        i = at >= 0 ? at + 1 : nextAt >= 0 ? nextAt : std::min(i, jobs_.count());
     }
     return started;
 }
@@ -169,6 +178,7 @@ bool CopyRun::CopyRow(int index) {
         return true;
     }
     if (entry.leavesTargetFolder) {
+        engine_.CompleteGroup();  // its files are reported before this line
         copyHost_.ShowStatus("Не могу записать в " + entry.subTarget);
         jobs_.setTicked(index, false);
         return true;
@@ -190,6 +200,7 @@ bool CopyRun::CopyEntry(const JobEntry& entry, RowRef ref) {
     const QString target = TargetOf(entry, ref);
     if (target.isEmpty()) return true;
     engine_.CopyOneFile(entry.source, target, ref);
+    engine_.CompleteGroupIfDue();
     store_.SaveRunChanges();
     if (state_.lastError == platform::kErrDiskFull) return false;
     state_.lastError = 0;
@@ -212,6 +223,7 @@ QString CopyRun::TargetOf(const JobEntry& entry, RowRef ref) {
 }
 
 void CopyRun::ReportRefusedFolder(const QString& place) {
+    engine_.CompleteGroup();  // its files are reported before this line
     copyHost_.ShowStatus("Не могу записать в " + place + ": там ссылка или не папка, пропускаем!");
 }
 

@@ -347,6 +347,16 @@ int FlushFolder(const QString& path) {
     return error;
 }
 
+int FlushFileSystemOf(const QString& path) {
+    const QByteArray name = Native(path);
+    if (name.isEmpty()) return kErrPathNotFound;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrorFromErrno(errno);
+    const int error = syncfs(fd) == 0 ? kErrNone : ErrorFromErrno(errno);
+    ::close(fd);
+    return error;
+}
+
 std::int64_t SizeOfHandle(const Handle& h) {
     struct stat st;
     if (h.fd < 0 || fstat(h.fd, &st) != 0) return -1;
@@ -387,7 +397,9 @@ FileStamp StampOf(const struct stat& st) {
 
 }  // namespace
 
-unsigned ProcessUmask() {
+namespace {
+
+unsigned ReadProcessUmask() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
@@ -399,6 +411,15 @@ unsigned ProcessUmask() {
     }
     const mode_t mask = ::umask(022);
     ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+// Only the process itself changes its umask, and the program never sets one: it is read
+// once, not for every file copied.
+unsigned ProcessUmask() {
+    static const unsigned mask = ReadProcessUmask();
     return mask;
 }
 

@@ -115,6 +115,10 @@ int Flush(Handle& h);
 // Writes the folder's entries to the device before returning, so that a file created in
 // it or renamed into it is still there after a power cut; 0 or the error number.
 int FlushFolder(const QString& path);
+// Writes everything of the file system that holds path (a folder) to the device before
+// returning: the data, sizes and names of many files at once, for one flush of the device;
+// 0 or the error number.
+int FlushFileSystemOf(const QString& path);
 
 // Where the first block of an open file lies below its size that holds no written data:
 // an unwritten extent (allocated, reads as zeros) or a hole (nothing allocated). After a

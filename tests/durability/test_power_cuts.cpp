@@ -478,7 +478,7 @@ void TestPowerCuts::savesAreOldOrNew() {
 QTEST_GUILESS_MAIN(TestPowerCuts)
 namespace {
 
-constexpr int kTreeCuts = 3;
+constexpr int kTreeCuts = 6;
 
 QString CliProgram() {
     return QStringLiteral(FM_CLI_PROGRAM);
@@ -510,10 +510,11 @@ QStringList PartialFilesBelow(const QString& folder) {
 
 QMap<QString, QByteArray> TestPowerCuts::MakeTree() {
     QMap<QString, QByteArray> tree;
+    // Enough small files that their groups last a while: a cut falls inside one too.
     for (int folder = 0; folder < 4; ++folder)
-        for (int file = 0; file < 10; ++file)
+        for (int file = 0; file < 60; ++file)
             tree[QString("tree/d%1/small%1-%2.bin").arg(folder).arg(file)] =
-                PatternBytes(1000 + 3000 * file, quint32(folder * 10 + file + 11));
+                PatternBytes(1000 + 3000 * (file % 20), quint32(folder * 100 + file + 11));
     tree["tree/large1.bin"] = PatternBytes(12 << 20, 5);
     tree["tree/d2/large2.bin"] = PatternBytes(12 << 20, 6);
     for (auto it = tree.cbegin(); it != tree.cend(); ++it)

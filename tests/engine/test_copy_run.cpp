@@ -255,7 +255,8 @@ void TestCopyRun::copiesTickedRowsTopToBottom() {
     rig.log.ReportText() = "earlier run\r\n";
     QStringList started;
     rig.host.onStatus = [&](const QString& line) {
-        if (line.endsWith(".bin")) started << line;
+        // A file of a group is named again when the group completes.
+        if (line.endsWith(".bin") && !started.contains(line)) started << line;
     };
 
     rig.run.Run();
@@ -363,7 +364,10 @@ void TestCopyRun::stopDuringSecondFile() {
     QVERIFY(!QFileInfo::exists(rig.out + "/c.bin"));
     QVERIFY(!QFileInfo::exists(rig.out + "/c.bin.pt"));
     QVERIFY(!rig.host.statusLines.contains("c.bin"));
-    QCOMPARE(rig.host.statusLines.last(), QString("Процесс копирования прерван!"));
+    // The first file's group completes at Stop, after the second file's stop.
+    const QStringList& lines = rig.host.statusLines;
+    QCOMPARE(lines.mid(lines.indexOf("b.bin")),
+             QStringList({"b.bin", "Процесс копирования прерван!", "a.bin", "Файл скопирован!"}));
     QCOMPARE(rig.Texts(), QStringList({b, c}));
     QVERIFY(rig.jobs.isTicked(0));
     QVERIFY(rig.jobs.isTicked(1));

@@ -319,9 +319,11 @@ void WindowTransferTest::quotaCarriesOverWithinARun() {
         const QString name = QString("small%1.bin").arg(i);
         WriteTestFile(folder + "/" + name, PatternBytes(4096, i + 1));
         rig.Copy(folder + "/" + name, targets + "/" + name);
-        QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+        // In a run the files complete together at its end.
+        if (!inRun) QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
     }
     if (inRun) rig.engine.EndRun();
+    QCOMPARE(rig.host.statusLines.count("Файл скопирован!"), 4);
     QCOMPARE(waited, ticks);
 }
 

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,7 +130,12 @@ void TestCopyRunWindow::stopDuringSecondFile() {
     QVERIFY(!QFileInfo::exists(f.Target(c) + ".pt"));
     QCOMPARE(f.Texts(), QStringList({b, c}));
     QVERIFY(f.w.jobs().isTicked(0));
-    QVERIFY(f.w.statusLog().ReportText().endsWith("] Процесс копирования прерван!\r\n"));
+    // The first file's group completes at Stop, after the second file's stop.
+    const QRegularExpression end(
+        "\\] Процесс копирования прерван!\r\n\\[[^]]*\\] a.bin\r\n\\[[^]]*\\] Файл "
+        "скопирован!\r\n$");
+    QVERIFY2(end.match(f.w.statusLog().ReportText()).hasMatch(),
+             qPrintable(f.w.statusLog().ReportText()));
     QCOMPARE(f.Command1()->text(), QString("Копировать"));
     QVERIFY(!f.Action("mnuIndicSL")->isVisible());
     QVERIFY(!f.Timer99()->isActive());

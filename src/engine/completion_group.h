@@ -1,0 +1,60 @@
+// SPDX-FileCopyrightText: 2027 The Ferrymax developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "engine/copy_host.h"
+#include "platform/file_api.h"
+
+#include <QList>
+#include <QString>
+#include <chrono>
+
+class PendingJobStore;
+struct CopyState;
+
+// Completes small files together instead of one by one: their partial files are written
+// and closed without a flush each; then one flush of each file system puts all their data
+// on the device, they take their names, a second flush puts the names there, and only
+// then is each reported copied, offered to the speed records and removed from the store.
+// So a file reported "Файл скопирован!" survives a power cut under its name, at the cost
+// of two device flushes per group instead of two per file.
+//
+// The copy run closes a group at the refresh cadence or when it is large, before any
+// question to the user, at Stop and at the end of the run.
+class CompletionGroup {
+  public:
+    struct File {
+        QString source;
+        QString partial;
+        QString target;
+        // The target the rename may replace (none: the target did not exist).
+        platform::FileStamp replaceable;
+        RowRef row = kNoRow;
+        QString shownName;  // the name the report gives the file
+        qint32 peakSpeed = 0;
+    };
+
+    CompletionGroup(CopyState& state, PendingJobStore& store, CopyHost& host);
+
+    void Add(const File& file);
+    // The group is old or large enough to be closed.
+    bool Due() const;
+    // Completes every file of the group; nothing when it is empty. Each is reported by its
+    // name and "Файл скопирован!", as a file completed alone; the name of a group's only
+    // file is not said again when it is the report's last line (lastNameShown).
+    void Complete(bool lastNameShown);
+
+  private:
+    // Flushes each file system that holds one of the files' folders once; the error
+    // number of the first flush that failed, or 0.
+    static int FlushFileSystems(const QList<File>& files);
+    void Refuse(const File& file);
+    void Report(const File& file, bool nameShown);
+
+    CopyState& state_;
+    PendingJobStore& store_;
+    CopyHost& host_;
+    QList<File> files_;
+    std::chrono::steady_clock::time_point opened_;
+};
