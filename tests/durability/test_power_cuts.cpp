@@ -557,18 +557,38 @@ void TestPowerCuts::treeCopyResumesAfterCut() {
 
 void TestPowerCuts::TreeCutOnce(int cut, qint64 copyMs) {
     const QString work = Work(QString("tree-%1").arg(cut));
-    const qint64 cutAtMs = copyMs / 20 + qint64(random_.bounded(double(copyMs) * 0.9));
+    // Every other cut waits for the first files reported copied and falls a little later:
+    // a random moment alone may come before any group is complete.
+    const bool afterFirstReport = cut % 2 == 0;
+    qint64 cutAtMs = copyMs / 20 + qint64(random_.bounded(double(copyMs) * 0.9));
     QStringList reported;
     {
         CutDisk disk(image_, work + "/before", random_.generate(), false);
         QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
         QProcess cli;
         StartTreeCopy(cli, disk);
-        cli.waitForFinished(int(cutAtMs));
+        QByteArray report;
+        if (afterFirstReport) {
+            QElapsedTimer clock;
+            clock.start();
+            cli.setReadChannel(QProcess::StandardError);
+            while (ReportedCopied(QString::fromUtf8(report)).isEmpty() &&
+                   cli.state() == QProcess::Running && clock.elapsed() < kDriverTimeoutMs) {
+                cli.waitForReadyRead(50);
+                report += cli.readAllStandardError();
+            }
+            const qint64 delayMs = qint64(random_.bounded(double(copyMs) / 10));
+            cutAtMs = clock.elapsed() + delayMs;
+            if (delayMs > 0) cli.waitForFinished(int(delayMs));
+        } else {
+            cli.waitForFinished(int(cutAtMs));
+        }
         disk.CutPower();
         KillDriver(cli);
-        reported = ReportedCopied(QString::fromUtf8(cli.readAllStandardError()));
+        report += cli.readAllStandardError();
+        reported = ReportedCopied(QString::fromUtf8(report));
         QCOMPARE(disk.Shutdown(), QString());
+        if (afterFirstReport) QVERIFY2(!reported.isEmpty(), "no file was reported before the cut");
     }
     CutDisk disk(image_, work + "/after", random_.generate(), false);
     QVERIFY2(disk.error().isEmpty(), qPrintable("mounting after the cut: " + disk.error()));
