@@ -15,10 +15,7 @@ namespace {
 
 constexpr double kTwoTo32 = 4294967296.0;
 
-// A flush of the partial file is due once this much has been written since the last one
-// started, or this much time has passed: the resume point after a power cut lies at most
-// that far behind the copy.
-constexpr qint64 kFlushBytes = 4 << 20;
+// A flush is due after this time too (BlockTransfer::kFlushBytes).
 constexpr auto kFlushInterval = std::chrono::milliseconds(250);
 
 // The largest single read of a window.

@@ -67,6 +67,11 @@ struct WindowOutcome {
 // first of them. Closing the file waits for the flush in flight, then flushes the rest.
 class BlockTransfer {
   public:
+    // A flush of the partial file is due once this much has been written since the last
+    // one started (or after a refresh interval): the resume point after a power cut lies at
+    // most that far behind the copy.
+    static constexpr qint64 kFlushBytes = 4 << 20;
+
     BlockTransfer(CopyState& state, const Options& options, CopyHost& host);
 
     // Copies count bytes starting at the 1-based byte position. An unreadable block is

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The largest file copied while a group of small files waits to be completed.
-constexpr double kGroupWaitBytes = 4 << 20;
-
 // The progress bar is 300 pixels wide.
 constexpr int kBarPixels = 300;
 
@@ -115,7 +112,7 @@ void CopyEngine::CopyOneFile(const QString& source, const QString& target, RowRe
     if (!SettleExistingTarget(job)) return;
     // A file of more than a flush's worth of data would keep the files that wait for their
     // group unreported (and unflushed) for its whole copy: they are completed before it.
-    if (state_.sourceSize > kGroupWaitBytes) CompleteGroup();
+    if (state_.sourceSize > double(BlockTransfer::kFlushBytes)) CompleteGroup();
     host_.ShowStatus(state_.statusText);
     if (job.secondPass) {
         RunSecondPass(job);
