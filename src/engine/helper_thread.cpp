@@ -3,14 +3,13 @@
 
 #include "engine/helper_thread.h"
 
+#include "platform/outside_task.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include <pthread.h>
-#include <csignal>
 
 namespace {
 
@@ -63,11 +62,6 @@ struct HelperThread::Shared {
 };
 
 void HelperThread::Shared::Serve(const std::shared_ptr<Shared>& shared) {
-    // Signals go to the owner's thread: one that reached a helper held in a call that does
-    // not come back would never be handled.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
         if (!SpinUntil([&] { return shared->Requested(); }, kHelperSpin)) {
             std::unique_lock lock(shared->mutex);
@@ -96,7 +90,9 @@ HelperThread::~HelperThread() {
 
 void HelperThread::StartThread() {
     shared_ = std::make_shared<Shared>();
-    std::thread(&Shared::Serve, shared_).detach();
+    // Outside the program's threads, signals blocked: a task held in a call that does not come
+    // back neither takes the owner's signals nor holds up the program's end.
+    platform::StartOutsideTask([shared = shared_] { Shared::Serve(shared); });
 }
 
 void HelperThread::Start(std::function<void()> task) {

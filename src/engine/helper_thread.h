@@ -16,7 +16,9 @@
 //
 // A task that does not end is never waited for to the end: Abandon leaves it to its thread,
 // which ends after it, and the next task gets a fresh thread. Whatever such a task touches
-// must be its own (captured by value or shared), as its owner has moved on.
+// must be its own (captured by value or shared), as its owner has moved on. The thread is
+// none of the program's own (platform::StartOutsideTask): one held in a call that does not
+// come back does not keep the program from ending.
 class HelperThread {
   public:
     HelperThread();

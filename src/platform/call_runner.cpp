@@ -28,15 +28,6 @@ std::mutex gHeldMutex;
 QHash<int, int> gHeld;
 QSet<int> gCloseWhenReleased;
 
-// Network file systems, and those a program serves (FUSE: sshfs, GVfs, rclone, ...), whose
-// calls wait for as long as their server does not answer; autofs mounts one on first use.
-bool MayWaitType(const QByteArray& type) {
-    static const QSet<QByteArray> kNetwork = {"nfs",   "nfs4", "cifs",   "smb3",  "smbfs",
-                                              "ncpfs", "afs",  "ceph",   "9p",    "glusterfs",
-                                              "davfs", "coda", "autofs", "lustre"};
-    return type.startsWith("fuse") || kNetwork.contains(type);
-}
-
 // The mount points of such file systems, read from the mount table of this thread's view;
 // per thread, as only the thread with a runner asks.
 struct WaitingMounts {
@@ -91,6 +82,13 @@ bool FdMayWait(int fd) {
 }
 
 }  // namespace
+
+bool MayWaitType(const QByteArray& type) {
+    static const QSet<QByteArray> kNetwork = {"nfs",   "nfs4", "cifs",   "smb3",  "smbfs",
+                                              "ncpfs", "afs",  "ceph",   "9p",    "glusterfs",
+                                              "davfs", "coda", "autofs", "lustre"};
+    return type.startsWith("fuse") || kNetwork.contains(type);
+}
 
 bool MayWait(const CallSubject& subject) {
     return FdMayWait(subject.fd) || FdMayWait(subject.otherFd) || PathMayWait(subject.path) ||

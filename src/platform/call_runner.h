@@ -73,6 +73,9 @@ CallRunner* TakeRunner();
 void GiveBackRunner(CallRunner* runner);
 // Whether this thread's calls run through a runner now.
 bool HasRunner();
+// Network file systems, and those a program serves (FUSE: sshfs, GVfs, rclone, ...), whose
+// calls wait for as long as their server does not answer; autofs mounts one on first use.
+bool MayWaitType(const QByteArray& type);
 // Whether a call on subject may wait for a server (see above).
 bool MayWait(const CallSubject& subject);
 // Where the files this thread opens lie, for the calls on them; a closed one is forgotten.

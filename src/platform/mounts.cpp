@@ -80,6 +80,20 @@ QStringList MountPointsOfTypes(const QByteArray& table, bool (*matches)(const QB
     return points;
 }
 
+QSet<int> MountIdsOfTypes(const QByteArray& mountInfo, bool (*matches)(const QByteArray& type)) {
+    QSet<int> ids;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        // "36 35 98:0 /root /point options [optional fields] - type source options"
+        const qsizetype end = line.indexOf(" - ");
+        if (end < 0) continue;
+        const QList<QByteArray> fields = line.mid(end + 3).split(' ');
+        bool isNumber = false;
+        const int id = line.left(line.indexOf(' ')).toInt(&isNumber);
+        if (isNumber && matches(fields.first())) ids.insert(id);
+    }
+    return ids;
+}
+
 QStringList MountedDrives() {
     QFile table("/proc/self/mounts");
     if (!table.open(QIODevice::ReadOnly)) return {"/"};

@@ -8,6 +8,7 @@
 // cgroup, tmpfs, ...) and the read-only images of packaged programs are no drives.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ QStringList MountedDrives();
 QStringList DrivesFromMountTable(const QByteArray& table);
 // The mount points of a mounts table's text whose file system type matches.
 QStringList MountPointsOfTypes(const QByteArray& table, bool (*matches)(const QByteArray& type));
+// The mount ids (as an open file's /proc/self/fdinfo shows them) of the mounts in the text
+// of a mountinfo table whose file system type matches.
+QSet<int> MountIdsOfTypes(const QByteArray& mountInfo, bool (*matches)(const QByteArray& type));
 
 // The drive of a path: the longest drive that is the path itself or a leading run of its
 // folders ("/home" is the drive of "/home/u" but not of "/homework"). "" for a path

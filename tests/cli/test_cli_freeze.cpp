@@ -8,11 +8,16 @@
 
 #include "cli_fixture.h"
 #include "mounts.h"
+#include "platform/file_api.h"
+#include "processes.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <csignal>
 
 namespace {
@@ -49,6 +54,20 @@ struct FrozenShare {
     std::unique_ptr<FaultFsMount> mount;
 };
 
+// Reads a pipe until its end (every writer closed it); false when it did not end within
+// timeoutMs.
+bool OutputEnds(int fd, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        struct pollfd look = {fd, POLLIN, 0};
+        const int left = int(qMax<qint64>(0, timeoutMs - waited.elapsed()));
+        if (::poll(&look, 1, left) <= 0) return false;
+        char bytes[4096];
+        if (::read(fd, bytes, sizeof bytes) <= 0) return true;
+    }
+}
+
 }  // namespace
 
 class TestCliFreeze : public QObject {
@@ -66,12 +85,13 @@ void TestCliFreeze::initTestCase() {
 }
 
 // The signal comes while a read of the source (or a write of the target) waits in the frozen
-// server: within a second, the server still frozen, the copy stops and says so. The call
-// that waits in the server keeps the process from ending until the server answers (the
-// kernel waits for a request a FUSE server has taken; sshfs answers once its connection
-// times out): then it ends at once with the signal's exit status. The partial file is an
-// exact start of the source and the job stays pending; the same command resumes it to an
-// exact copy.
+// server: within a second, the server still frozen, the copy stops and says so, and the
+// program ends with the signal's exit status. The call that waits in the server (the kernel
+// waits for a request a FUSE server has taken, deaf to signals) is left to a task outside the
+// program, which ends once the server answers. Meanwhile the program's store and locks are
+// free: the local file of the copy is no longer held, and another copy runs. The partial file is an
+// exact start of the source and the job stays pending; the same command resumes it to an exact
+// copy.
 void TestCliFreeze::signalDuringFreeze_data() {
     QTest::addColumn<bool>("frozenSource");
     QTest::addColumn<int>("signal");
@@ -88,13 +108,20 @@ void TestCliFreeze::signalDuringFreeze() {
     QFETCH(int, exitCode);
     FrozenShare share(frozenSource, {"--freeze-at=" + QString::number(kFreezeAt)});
     if (!share.mount->mounted()) QSKIP(qPrintable(share.mount->error()));
+    // Its standard output is a pipe of the test's own, as a script's "$(ferrymax-cli ...)".
+    int output[2];
+    QCOMPARE(::pipe2(output, O_CLOEXEC), 0);
     QProcess copy;
     copy.setWorkingDirectory(share.f.env.root());
+    copy.setChildProcessModifier([writeEnd = output[1]] { ::dup2(writeEnd, STDOUT_FILENO); });
     copy.start(CliProgram(), share.Args());
+    ::close(output[1]);
+    const auto closeOutput = qScopeGuard([&] { ::close(output[0]); });
     QVERIFY(copy.waitForStarted());
     QVERIFY(share.mount->WaitUntilFrozen(30000));
     // The call is on its way into the frozen server.
     QTest::qWait(300);
+    const QList<qint64> tasks = ChildrenOfThreads(copy.processId());
     QElapsedTimer answered;
     answered.start();
     ::kill(pid_t(copy.processId()), signal);
@@ -105,13 +132,29 @@ void TestCliFreeze::signalDuringFreeze() {
     }
     const qint64 took = answered.elapsed();
     QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms: " + err));
+    // It ends within a second too; the limit leaves a few seconds of margin for a loaded
+    // machine, far below the time the share stays frozen.
+    QVERIFY(copy.state() == QProcess::NotRunning || copy.waitForFinished(4000));
     QVERIFY(!share.mount->Thawed());
-    QCOMPARE(share.f.PendingSources(), QStringList{share.source});
-
-    QVERIFY(share.mount->Thaw());
-    QVERIFY(copy.waitForFinished(10000));
     QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.exitCode(), exitCode);
+    QVERIFY(!tasks.isEmpty());
+    QCOMPARE(share.f.PendingSources(), QStringList{share.source});
+    // The local file of the copy (the partial file, or the source) is no longer held, and the
+    // script reading the output sees its end.
+    QVERIFY(!platform::IsLockedElsewhere(frozenSource ? share.Target() + ".pt" : share.source));
+    QVERIFY(OutputEnds(output[0], 4000));
+
+    const QString other = share.f.src + "/other.bin";
+    WriteTestFile(other, PatternBytes(4096, 3));
+    const ProgramRun next = RunCli({other, share.f.out}, share.f.env.root());
+    QVERIFY(next.finished);
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY(ReadTestFile(share.f.out + "/other.bin") == PatternBytes(4096, 3));
+    QVERIFY(!share.mount->Thawed());
+
+    QVERIFY(share.mount->Thaw());
+    QVERIFY(WaitUntilEnded(tasks, 30000));
     const QByteArray partial = ReadTestFile(share.Target() + ".pt");
     QVERIFY(partial.size() > 0 && partial.size() < kSize);
     QVERIFY(partial == share.data.left(partial.size()));
