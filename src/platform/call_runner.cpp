@@ -5,14 +5,11 @@
 
 #include "platform/file_names.h"
 #include "platform/folder_handle.h"
-#include "platform/mounts.h"
+#include "platform/waiting_places.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 #include <climits>
 #include <vector>
@@ -28,37 +25,7 @@ std::mutex gHeldMutex;
 QHash<int, int> gHeld;
 QSet<int> gCloseWhenReleased;
 
-// The mount points of such file systems, read from the mount table of this thread's view;
-// per thread, as only the thread with a runner asks.
-struct WaitingMounts {
-    QStringList points;
-    int table = -1;  // the mount table, open: it shows a change by poll
-    std::chrono::steady_clock::time_point lookedAt;
-};
-thread_local WaitingMounts gMounts;
 thread_local std::vector<signed char> gOpenedMayWait;  // per descriptor: 0 unknown, 1, 2
-
-// A look for a change of the mount table at most this often.
-constexpr auto kMountLookInterval = std::chrono::milliseconds(200);
-
-void ReadMountTable() {
-    QFile table("/proc/self/mounts");
-    gMounts.points = table.open(QIODevice::ReadOnly)
-                         ? MountPointsOfTypes(table.readAll(), MayWaitType)
-                         : QStringList();
-}
-
-bool MountsChanged() {
-    const auto now = std::chrono::steady_clock::now();
-    if (gMounts.table >= 0 && now - gMounts.lookedAt < kMountLookInterval) return false;
-    gMounts.lookedAt = now;
-    if (gMounts.table < 0) {
-        gMounts.table = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
-        return true;
-    }
-    struct pollfd look = {gMounts.table, POLLPRI, 0};
-    return ::poll(&look, 1, 0) > 0 && (look.revents & (POLLERR | POLLPRI)) != 0;
-}
 
 bool FdMayWait(int fd);
 
@@ -68,12 +35,7 @@ bool PathMayWait(const QString& path) {
     // A name below a held folder lies where that folder lies.
     const int held = HeldFolderOf(path);
     if (held >= 0) return FdMayWait(held);
-    if (MountsChanged()) ReadMountTable();
-    for (const QString& point : gMounts.points)
-        if (path.startsWith(point) &&
-            (path.size() == point.size() || point.endsWith('/') || path[point.size()] == '/'))
-            return true;
-    return false;
+    return PlaceMayWait(path);
 }
 
 bool FdMayWait(int fd) {
@@ -103,11 +65,6 @@ void NoteOpened(int fd, bool mayWait) {
 
 void ForgetOpened(int fd) {
     if (fd >= 0 && size_t(fd) < gOpenedMayWait.size()) gOpenedMayWait[size_t(fd)] = 0;
-}
-
-void ReadMountsAgain() {
-    if (gMounts.table >= 0) ::close(gMounts.table);
-    gMounts.table = -1;
 }
 
 void HoldForGivenUpCall(int fd) {
@@ -143,7 +100,8 @@ QString CallSubject::Name() const {
 
 CallsThrough::CallsThrough(CallRunner& runner) : previous_(gRunner) {
     gRunner = &runner;
-    ReadMountsAgain();
+    // A share mounted since the last run is known, and a link changed since leads anew.
+    ForgetPlaces();
 }
 
 CallsThrough::~CallsThrough() {

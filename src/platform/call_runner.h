@@ -10,7 +10,8 @@
 // thread, and the runner decides how to wait for it. Calls on local disks run where they are
 // made, as without a runner: handing each over would cost a tree of small files more than
 // its copy. A call may wait for a server when what it works on lies on a network share or
-// a file system a program serves (FUSE), or where it lies is not known (a relative name, a
+// a file system a program serves (FUSE), also when reached through a link (see
+// waiting_places.h), or where it lies is not known (a relative name, a
 // file not opened here); an open file is where it was opened.
 //
 // A runner may give a call up (the user stopped the copy while it did not answer): the call
@@ -81,9 +82,6 @@ bool MayWait(const CallSubject& subject);
 // Where the files this thread opens lie, for the calls on them; a closed one is forgotten.
 void NoteOpened(int fd, bool mayWait);
 void ForgetOpened(int fd);
-// The mount table is read again (a share mounted since is known): at the start of a run, and
-// now and then while it goes on.
-void ReadMountsAgain();
 
 // An open file that a given-up call still uses keeps its descriptor until that call ends, so
 // that no file opened meanwhile gets its number and the call's later steps: CloseFile then

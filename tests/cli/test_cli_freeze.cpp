@@ -25,6 +25,10 @@ namespace {
 constexpr qint64 kSize = 8 << 20;
 constexpr qint64 kFreezeAt = 3 << 20;
 
+// How the command names the share: by its own path, through a local link to its folder
+// (~/nas -> /mnt/share), or by a local link to the file or folder itself.
+enum class Via { Mount, LinkedFolder, LinkedItself };
+
 // A fixture of the share: the backing folder shown at mnt by the fault file system, frozen
 // at kFreezeAt, and a source of kSize bytes either on the share or on the local disk.
 struct FrozenShare {
@@ -35,20 +39,28 @@ struct FrozenShare {
     QString source;
     QString targetFolder;
 
-    FrozenShare(bool frozenSource, const QStringList& faults) {
+    FrozenShare(bool frozenSource, const QStringList& faults, Via via = Via::Mount) {
+        const QString nas = f.env.root() + "/nas";
+        const QString shown = via == Via::LinkedFolder ? nas : mnt;
+        if (via == Via::LinkedFolder) QFile::link(mnt, nas);
         if (frozenSource) {
             WriteTestFile(backing + "/share.bin", data);
-            source = mnt + "/share.bin";
+            source = shown + "/share.bin";
             targetFolder = f.out;
         } else {
             source = f.src + "/share.bin";
             WriteTestFile(source, data);
-            targetFolder = mnt + "/out";
+            targetFolder = shown + "/out";
             QDir().mkpath(backing + "/out");
+        }
+        if (via == Via::LinkedItself) {
+            QString& named = frozenSource ? source : targetFolder;
+            QFile::link(named, nas);
+            named = nas;
         }
         mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
     }
-    QString Target() const { return targetFolder + "/share.bin"; }
+    QString Target() const { return targetFolder + '/' + QFileInfo(source).fileName(); }
     QStringList Args() const { return {"--exists=resume", source, targetFolder}; }
 
     std::unique_ptr<FaultFsMount> mount;
@@ -69,6 +81,8 @@ bool OutputEnds(int fd, int timeoutMs) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Via)
 
 class TestCliFreeze : public QObject {
     Q_OBJECT
@@ -92,21 +106,32 @@ void TestCliFreeze::initTestCase() {
 // free: the local file of the copy is no longer held, and another copy runs. The partial file is an
 // exact start of the source and the job stays pending; the same command resumes it to an exact
 // copy.
+//
+// A share named through a local link is a share all the same.
 void TestCliFreeze::signalDuringFreeze_data() {
     QTest::addColumn<bool>("frozenSource");
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("source, Ctrl-C") << true << int(SIGINT) << 130;
-    QTest::newRow("source, SIGTERM") << true << int(SIGTERM) << 143;
-    QTest::newRow("target, Ctrl-C") << false << int(SIGINT) << 130;
-    QTest::newRow("target, SIGTERM") << false << int(SIGTERM) << 143;
+    QTest::addColumn<Via>("via");
+    QTest::newRow("source, Ctrl-C") << true << int(SIGINT) << 130 << Via::Mount;
+    QTest::newRow("source, SIGTERM") << true << int(SIGTERM) << 143 << Via::Mount;
+    QTest::newRow("target, Ctrl-C") << false << int(SIGINT) << 130 << Via::Mount;
+    QTest::newRow("target, SIGTERM") << false << int(SIGTERM) << 143 << Via::Mount;
+    QTest::newRow("source in a linked folder, Ctrl-C")
+        << true << int(SIGINT) << 130 << Via::LinkedFolder;
+    QTest::newRow("source a link, SIGTERM") << true << int(SIGTERM) << 143 << Via::LinkedItself;
+    QTest::newRow("target in a linked folder, Ctrl-C")
+        << false << int(SIGINT) << 130 << Via::LinkedFolder;
+    QTest::newRow("target folder a link, SIGTERM")
+        << false << int(SIGTERM) << 143 << Via::LinkedItself;
 }
 
 void TestCliFreeze::signalDuringFreeze() {
     QFETCH(bool, frozenSource);
     QFETCH(int, signal);
     QFETCH(int, exitCode);
-    FrozenShare share(frozenSource, {"--freeze-at=" + QString::number(kFreezeAt)});
+    QFETCH(Via, via);
+    FrozenShare share(frozenSource, {"--freeze-at=" + QString::number(kFreezeAt)}, via);
     if (!share.mount->mounted()) QSKIP(qPrintable(share.mount->error()));
     // Its standard output is a pipe of the test's own, as a script's "$(ferrymax-cli ...)".
     int output[2];
@@ -164,7 +189,9 @@ void TestCliFreeze::signalDuringFreeze() {
     const ProgramRun again = RunCli(share.Args(), share.f.env.root());
     QVERIFY(again.finished);
     QCOMPARE(again.exitCode, 0);
-    QVERIFY2(again.err.contains("] Докачиваем share.bin\n"), again.err.constData());
+    QVERIFY2(
+        again.err.contains("] Докачиваем " + QFileInfo(share.source).fileName().toUtf8() + '\n'),
+        again.err.constData());
     QVERIFY(ReadTestFile(share.Target()) == share.data);
     QVERIFY(!QFile::exists(share.Target() + ".pt"));
     QVERIFY(share.f.PendingSources().isEmpty());

@@ -42,12 +42,16 @@ class TestFrozenShareWindow : public QObject {
 
 void TestFrozenShareWindow::stopDuringFreeze_data() {
     QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Stop") << false;
-    QTest::newRow("close box") << true;
+    // The share named through a local link to its folder (~/nas -> /mnt/share).
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("Stop") << false << false;
+    QTest::newRow("close box") << true << false;
+    QTest::newRow("Stop, through a link") << false << true;
 }
 
 void TestFrozenShareWindow::stopDuringFreeze() {
     QFETCH(bool, closeBox);
+    QFETCH(bool, throughLink);
     CopyWindowFixture f;
     const QString backing = f.env.makeFolder("backing");
     const QString mnt = f.env.makeFolder("mnt");
@@ -55,7 +59,9 @@ void TestFrozenShareWindow::stopDuringFreeze() {
     WriteTestFile(backing + "/share.bin", data);
     FaultFsMount mount(backing, mnt, {"--freeze-at=" + QString::number(3 << 20)});
     if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
-    const QString source = mnt + "/share.bin";
+    const QString nas = f.env.root() + "/nas";
+    QVERIFY(!throughLink || QFile::link(mnt, nas));
+    const QString source = (throughLink ? nas : mnt) + "/share.bin";
     f.w.jobs().AddJob(source, -1, JobList::AddTicked);
     f.w.show();
     PaintCount painted(f.Label2());
