@@ -42,7 +42,10 @@ int WaitForChild(pid_t pid, const QDeadlineTimer& deadline) {
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (deadline.hasExpired()) {
             kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            // A thread held in a call that does not come back (a frozen share) keeps even a
+            // killed program from ending: the test goes on to fail and tidy up.
+            const QDeadlineTimer killed(10000);
+            while (waitpid(pid, nullptr, WNOHANG) == 0 && !killed.hasExpired()) QThread::msleep(10);
             return -1;
         }
         QThread::msleep(10);

@@ -6,12 +6,13 @@
 // killed in the middle of a copy from the share or to it: the program ends soon with status
 // 2 and says where and why, nothing that differs from its source is reported copied, the
 // partial file is an exact prefix, the job stays pending, and once the server is back a
-// resume ends exact.
+// resume ends exact. A server that freezes instead does not hold up Ctrl-C.
 
 #include "cli_fixture.h"
 #include "cli_runner.h"
 #include "platform/error_reasons.h"
 #include "platform/file_api.h"
+#include "processes.h"
 #include "ssh_share.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ class TestCliShare : public QObject {
     void serverKilledDuringACopyToTheShare();
     void serverRestartedDuringACopyFromTheShare_data() { Copies(); }
     void serverRestartedDuringACopyFromTheShare();
+    void ctrlCWhileTheServerIsFrozen_data();
+    void ctrlCWhileTheServerIsFrozen();
 
   private:
     // The copies the server is killed in: both block sizes, with and without a limit and
@@ -184,6 +187,61 @@ void TestCliShare::serverRestartedDuringACopyFromTheShare() {
     }
     QVERIFY(ReadTestFile(f.out + "/big.bin") == data);
     QVERIFY(!QFileInfo::exists(f.out + "/big.bin.map"));
+    QCOMPARE(f.PendingSources(), QStringList{});
+}
+
+// The server freezes in the middle of a copy from the share or to it (its session stopped:
+// the connection stays, nothing answers, and sshfs waits for it). Once the program says that
+// the share does not answer, Ctrl-C on the terminal stops the copy and ends the program with
+// status 130, the server still frozen: the call that waits in the share is left to a task
+// outside the program. Once the server goes on, that task ends, the partial file is an exact
+// start of the source, and the same command resumes it to an exact copy.
+void TestCliShare::ctrlCWhileTheServerIsFrozen_data() {
+    QTest::addColumn<bool>("fromShare");
+    QTest::newRow("from the share") << true;
+    QTest::newRow("to the share") << false;
+}
+
+void TestCliShare::ctrlCWhileTheServerIsFrozen() {
+    QFETCH(bool, fromShare);
+    CliFixture f;
+    SftpShare share(f.env.root());
+    const QString why = share.Start(false);
+    if (!why.isEmpty()) QSKIP(qPrintable("no SFTP share here: " + why));
+    // More than the connection's buffers hold, so that the copy does wait for the server.
+    const QByteArray data = PatternBytes(48 << 20, 4);
+    const QString source = fromShare ? share.mnt() + "/big.bin" : f.src + "/big.bin";
+    WriteTestFile(fromShare ? share.share() + "/big.bin" : source, data);
+    // The files as their own disk holds them: the server's, for a copy to the share.
+    const QString folder = fromShare ? f.out : share.share() + "/out";
+    QDir().mkpath(folder);
+    const QStringList args{"-b", "32768", "--exists=resume", source,
+                           fromShare ? f.out : share.mnt() + "/out"};
+
+    PtyProgram copy;
+    QVERIFY(copy.Start(CliProgram(), args, f.env.root()));
+    QVERIFY(share.FreezeServerOnceGrown(copy.pid(), folder + "/big.bin.pt", 1 << 20));
+    QVERIFY2(copy.WaitForOutput("не отвечает 10 с", 60000), copy.output().constData());
+    const QList<qint64> tasks = ChildrenOfThreads(copy.pid());
+    copy.Type("\x03");
+    // Within a second; the limits leave a few seconds of margin for a loaded machine.
+    QVERIFY2(copy.WaitForOutput("] Процесс копирования прерван!", 4000), copy.output().constData());
+    QCOMPARE(copy.Finish(4000), 130);
+    QVERIFY(!tasks.isEmpty());
+    QCOMPARE(f.PendingSources(), QStringList{source});
+
+    share.ThawServer();
+    QVERIFY(WaitUntilEnded(tasks, 60000));
+    const QByteArray kept = ReadTestFile(folder + "/big.bin.pt");
+    QVERIFY(kept.size() > (1 << 20));
+    QVERIFY(kept.size() < data.size());
+    QVERIFY(kept == data.left(kept.size()));
+    QVERIFY(!QFileInfo::exists(folder + "/big.bin"));
+
+    const ProgramRun resume = RunCli(args, f.env.root());
+    QVERIFY2(resume.exitCode == 0, resume.err.constData());
+    QVERIFY(ReadTestFile(folder + "/big.bin") == data);
+    QVERIFY(!QFileInfo::exists(folder + "/big.bin.pt"));
     QCOMPARE(f.PendingSources(), QStringList{});
 }
 

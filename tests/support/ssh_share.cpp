@@ -41,11 +41,12 @@ SftpShare::SftpShare(const QString& root)
 }
 
 SftpShare::~SftpShare() {
+    ThawServer();
     StopFuseServer(sshfs_, mnt_);
     KillServer();
 }
 
-QString SftpShare::Start() {
+QString SftpShare::Start(bool keepAlive) {
     for (const char* tool : {"/usr/sbin/sshd", "sshfs", "ssh-keygen"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty() && !QFileInfo::exists(tool))
             return QString(tool) + " is missing";
@@ -65,7 +66,7 @@ QString SftpShare::Start() {
         sshfs_, "sshfs",
         {"-p", QString::number(port_), "-o", "IdentityFile=" + keys_ + "/user_key", "-o",
          "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
-         "reconnect,ServerAliveInterval=2,ServerAliveCountMax=2",
+         keepAlive ? "reconnect,ServerAliveInterval=2,ServerAliveCountMax=2" : "reconnect",
          qgetenv("USER").isEmpty() ? "root@127.0.0.1:" + share_
                                    : qgetenv("USER") + "@127.0.0.1:" + share_,
          mnt_},
@@ -110,16 +111,36 @@ QString SftpShare::StartServer() {
     return "sshd does not listen on port " + QString::number(port_);
 }
 
-bool SftpShare::KillServerOnceGrown(qint64 pid, const QString& file, qint64 bytes, bool restart,
-                                    int timeoutMs) {
+bool SftpShare::HoldOnceGrown(qint64 pid, const QString& file, qint64 bytes, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (QFileInfo(file).size() <= bytes) {
         if (deadline.hasExpired()) return false;
         QThread::usleep(500);
     }
     ::kill(pid_t(pid), SIGSTOP);
+    return true;
+}
+
+bool SftpShare::KillServerOnceGrown(qint64 pid, const QString& file, qint64 bytes, bool restart,
+                                    int timeoutMs) {
+    if (!HoldOnceGrown(pid, file, bytes, timeoutMs)) return false;
     KillServer();
     const bool started = !restart || StartServer().isEmpty();
     ::kill(pid_t(pid), SIGCONT);
     return started;
+}
+
+bool SftpShare::FreezeServerOnceGrown(qint64 pid, const QString& file, qint64 bytes,
+                                      int timeoutMs) {
+    if (!HoldOnceGrown(pid, file, bytes, timeoutMs)) return false;
+    // The sessions, not the server that listens: the connection of the share is theirs.
+    frozen_ = DescendantsOf(server_.processId());
+    for (const qint64 session : frozen_) ::kill(pid_t(session), SIGSTOP);
+    ::kill(pid_t(pid), SIGCONT);
+    return !frozen_.isEmpty();
+}
+
+void SftpShare::ThawServer() {
+    for (const qint64 session : frozen_) ::kill(pid_t(session), SIGCONT);
+    frozen_.clear();
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 
@@ -22,8 +23,9 @@ class SftpShare {
     const QString& mnt() const { return mnt_; }
 
     // "" once the share is mounted, else why not (no sshd, sshfs or FUSE here...), for
-    // the test to skip with.
-    QString Start();
+    // the test to skip with. With keepAlive, sshfs gives a server that does not answer up
+    // after a few seconds; without, it waits for it for as long as the connection stays.
+    QString Start(bool keepAlive = true);
 
     // The server ends at once, its sessions too, as a NAS that loses power.
     void KillServer();
@@ -40,11 +42,24 @@ class SftpShare {
     bool KillServerOnceGrown(qint64 pid, const QString& file, qint64 bytes, bool restart = false,
                              int timeoutMs = 60000);
 
+    // Freezes the server once file has grown beyond bytes while the program pid copies, as
+    // a server that hangs: its sessions are stopped (SIGSTOP), the connection stays and
+    // nothing answers on it. The program is held meanwhile, as for a kill. False when the
+    // file did not grow so far within timeoutMs, or no session was there to freeze.
+    bool FreezeServerOnceGrown(qint64 pid, const QString& file, qint64 bytes,
+                               int timeoutMs = 60000);
+    // The frozen sessions go on.
+    void ThawServer();
+
   private:
     QString WriteServerConfig();
+    // Waits until file has grown beyond bytes, then holds the program pid (SIGSTOP); false
+    // when the time ran out first.
+    static bool HoldOnceGrown(qint64 pid, const QString& file, qint64 bytes, int timeoutMs);
 
     QString share_, mnt_, keys_;
     int port_ = 0;
     QProcess server_;
     QProcess sshfs_;
+    QList<qint64> frozen_;
 };
