@@ -238,9 +238,7 @@ bool BlockTransfer::ReachSource(int failure, bool mayReopen, bool* reopened) {
     if (lost == platform::kErrNone && failure != platform::kErrNone && !sourcePath_.isEmpty()) {
         // A share may answer the look from its cache (sshfs does): an open by name asks its
         // server.
-        platform::OpenResult probe =
-            platform::OpenFile(sourcePath_, platform::Access::Read, platform::Sharing::DenyWrite,
-                               platform::Disposition::OpenExisting);
+        platform::OpenResult probe = platform::OpenToProbe(sourcePath_);
         if (platform::IsUnreachable(probe.error)) lost = probe.error;
         // A share that reconnected answers by name while the files opened before stay dead
         // (sshfs): a flush of the handle fails where one of the name's succeeds.
@@ -295,13 +293,10 @@ BlockTransfer::SourceLook BlockTransfer::LookAtSource() {
     return now == sourceStamp_ ? SourceLook::Same : SourceLook::Changed;
 }
 
-BlockTransfer::SourceLook BlockTransfer::LookAfterFailedRead(bool* reopened) {
+bool BlockTransfer::AnswersAfterFailedRead(bool* reopened) {
     *reopened = false;
-    if (SourceGone()) return SourceLook::Gone;
     // The failure's own error number is not known here: any stands for it.
-    if (!ReachSource(platform::kErrNotReady, true, reopened)) return SourceLook::Gone;
-    return platform::StampOfHandle(state_.sourceHandle) == sourceStamp_ ? SourceLook::Same
-                                                                        : SourceLook::Changed;
+    return !SourceGone() && ReachSource(platform::kErrNotReady, true, reopened);
 }
 
 void BlockTransfer::StopForGoneSource(int error) {

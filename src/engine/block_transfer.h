@@ -103,9 +103,10 @@ class BlockTransfer {
     // by its name (SourceGoneReason says why); a look that fails is never a change.
     enum class SourceLook { Same, Changed, Gone };
     SourceLook LookAtSource();
-    // The same after a failed read: a source that answers by its name while its handle no
-    // longer does (a share that came back) is opened again by its name first (*reopened).
-    SourceLook LookAfterFailedRead(bool* reopened);
+    // After a failed read: whether the source can still be reached. One that answers by its
+    // name while its handle no longer does (a share that came back) is opened again by its
+    // name (*reopened). Whether it changed is not looked at here.
+    bool AnswersAfterFailedRead(bool* reopened);
     // Why the source is unreachable, after a transfer or look that found it so.
     const QString& SourceGoneReason() const { return goneReason_; }
     // True when the last transfer stopped because the source is unreachable: the copy of

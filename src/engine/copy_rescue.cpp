@@ -44,7 +44,7 @@ class CopyEngine::Pacing : public PassHost {
     void PhaseStarts(RescuePhase phase) override { engine_.ShowPhase(job_, phase); }
 
     bool SourceAnswers(bool* reopened) override {
-        return engine_.io_.LookAfterFailedRead(reopened) != BlockTransfer::SourceLook::Gone;
+        return engine_.io_.AnswersAfterFailedRead(reopened);
     }
 
   private:

@@ -63,6 +63,8 @@ class RefreshRhythm {
         sinceRefresh_ = 0;
         return true;
     }
+    // The bytes still to be read before the next refresh point is due (0: at the next read).
+    qint64 UntilDue() const { return started_ ? every_ - sinceRefresh_ : 0; }
 
   private:
     qint64 every_;

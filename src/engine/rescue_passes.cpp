@@ -134,20 +134,13 @@ bool RescuePasses::Trim() {
 }
 
 bool RescuePasses::TrimArea(const Area& area) {
-    bool read = true;
     qint64 front = area.position;
-    while (read && front < area.end()) {
-        const qint64 end = CellEnd(front, kSector, area.end());
-        if (!ReadSector(front, qint32(end - front), &read)) return false;
-        front = end;
-    }
+    if (!ReadSectors(area.position, area.end(), Order::Forward, platform::RunEnd::AtFailure,
+                     &front))
+        return false;
     qint64 back = area.end();
-    read = true;
-    while (read && back > front) {
-        const qint64 start = SectorBefore(back, front);
-        if (!ReadSector(start, qint32(back - start), &read)) return false;
-        back = start;
-    }
+    if (!ReadSectors(front, area.end(), Order::Backward, platform::RunEnd::AtFailure, &back))
+        return false;
     if (back > front) map_->Mark(front, back - front, Status::NonScraped);
     return true;
 }
@@ -155,13 +148,11 @@ bool RescuePasses::TrimArea(const Area& area) {
 bool RescuePasses::Scrape() {
     const QList<Area> unscraped = AreasOf(*map_, Status::NonScraped);
     if (!unscraped.isEmpty()) host_.PhaseStarts(RescuePhase::Scrape);
+    qint64 reached = 0;
     for (const Area& area : unscraped) {
-        for (qint64 position = area.position; position < area.end();) {
-            const qint64 end = CellEnd(position, kSector, area.end());
-            bool read = false;
-            if (!ReadSector(position, qint32(end - position), &read)) return false;
-            position = end;
-        }
+        if (!ReadSectors(area.position, area.end(), Order::Forward, platform::RunEnd::Never,
+                         &reached))
+            return false;
     }
     return true;
 }
@@ -184,13 +175,9 @@ bool RescuePasses::RetryBlock(qint64 position, qint32 size) {
     if (CellEnd(position, kSector, position + size) == position + size)
         return ReadSector(position, size, &read);
     if (!Read(position, size, &read, Failure::MarksNothing)) return false;
-    if (read) return true;
-    for (qint64 piece = position; piece < position + size;) {
-        const qint64 end = CellEnd(piece, kSector, position + size);
-        if (!ReadSector(piece, qint32(end - piece), &read)) return false;
-        piece = end;
-    }
-    return true;
+    qint64 reached = 0;
+    return read || ReadSectors(position, position + size, Order::Forward, platform::RunEnd::Never,
+                               &reached);
 }
 
 bool RescuePasses::ReadSector(qint64 position, qint32 size, bool* read) {
@@ -198,20 +185,86 @@ bool RescuePasses::ReadSector(qint64 position, qint32 size, bool* read) {
 }
 
 bool RescuePasses::Read(qint64 position, qint32 size, bool* read, Failure failure) {
-    *read = ReadWholeAt(source_, position, buffer_.data(), size);
+    std::vector<platform::RunRead> run{{position, size}};
+    if (!ReadRun(run, platform::RunEnd::Never)) return false;
+    bool reopened = false;
+    return TakeRead(run.front(), buffer_.data(), failure, read, &reopened);
+}
+
+bool RescuePasses::ReadSectors(qint64 from, qint64 to, Order order, platform::RunEnd end,
+                               qint64* reached) {
+    const bool forward = order == Order::Forward;
+    qint64 next = forward ? from : to;
+    while (forward ? next < to : next > from) {
+        std::vector<platform::RunRead> run = NextSectors(next, from, to, order);
+        if (!ReadRun(run, end)) return false;
+        char* data = buffer_.data();
+        for (const platform::RunRead& piece : run) {
+            bool read = false;
+            bool reopened = false;
+            if (!TakeRead(piece, data, Failure::MarksSector, &read, &reopened)) return false;
+            data += piece.count;
+            next = forward ? piece.offset + piece.count : piece.offset;
+            if (!read && end == platform::RunEnd::AtFailure) {
+                *reached = next;
+                return true;
+            }
+            // The rest of the run was read through the handle that turned out dead.
+            if (reopened) break;
+        }
+    }
+    *reached = next;
+    return true;
+}
+
+std::vector<platform::RunRead> RescuePasses::NextSectors(qint64 next, qint64 from, qint64 to,
+                                                         Order order) const {
+    // With a speed limit each read waits for its quota on its own; otherwise a run reads up
+    // to the next refresh point, which comes after it as it would after its last read.
+    const qint64 most = host_.ReadsBlockByBlock() ? 1 : std::max<qint64>(rhythm_.UntilDue(), 1);
+    std::vector<platform::RunRead> run;
+    qint64 bytes = 0;
+    while (bytes < most && (order == Order::Forward ? next < to : next > from)) {
+        const qint64 start = order == Order::Forward ? next : SectorBefore(next, from);
+        const qint64 end = order == Order::Forward ? CellEnd(next, kSector, to) : next;
+        if (bytes + (end - start) > buffer_.size()) break;
+        run.push_back({start, qint32(end - start)});
+        bytes += end - start;
+        next = order == Order::Forward ? end : start;
+    }
+    return run;
+}
+
+bool RescuePasses::ReadRun(std::vector<platform::RunRead>& run, platform::RunEnd end) {
+    const int made = platform::ReadRun(source_, run, buffer_.data(), end, kLookInterval);
+    if (made < 0) {
+        // Given up after Stop while the source did not answer: a look would not be answered
+        // either, so the failures not yet confirmed stay as they were.
+        unconfirmed_.clear();
+        result_.stopped = true;
+        return false;
+    }
+    run.resize(size_t(made));
+    return true;
+}
+
+bool RescuePasses::TakeRead(const platform::RunRead& piece, char* data, Failure failure, bool* read,
+                            bool* reopened) {
+    const qint64 position = piece.offset;
+    const qint32 size = piece.count;
+    *read = piece.Whole();
     if (!*read && failure == Failure::MarksSector)
         AppendJoined(unconfirmed_, position, size, Status::Bad);
-    bool reopened = false;
-    if (!*read && !SourceAnswers(failure == Failure::MarksArea, &reopened)) return false;
+    if (!*read && !SourceAnswers(failure == Failure::MarksArea, reopened)) return false;
     // Through the source opened again, the read is made once more.
-    if (reopened) *read = ReadWholeAt(source_, position, buffer_.data(), size);
-    if (reopened && !*read && failure == Failure::MarksSector)
+    if (*reopened) *read = ReadWholeAt(source_, position, data, size);
+    if (*reopened && !*read && failure == Failure::MarksSector)
         AppendJoined(unconfirmed_, position, size, Status::Bad);
     lastReadFailed_ = !*read;
     if (*read) {
         // The source answered after the failures before this read.
         ConfirmFailures();
-        if (!WriteRecovered(position, size)) return false;
+        if (!WriteRecovered(position, data, size)) return false;
     }
     return AfterRead(size);
 }
@@ -238,10 +291,9 @@ void RescuePasses::ConfirmFailures() {
     unconfirmed_.clear();
 }
 
-bool RescuePasses::WriteRecovered(qint64 position, qint32 size) {
+bool RescuePasses::WriteRecovered(qint64 position, const char* data, qint32 size) {
     const OffsetWords words = SplitOffset(double(position));
-    const int error =
-        platform::WriteAt(target_, words.high, words.low, buffer_.constData(), size, nullptr);
+    const int error = platform::WriteAt(target_, words.high, words.low, data, size, nullptr);
     if (error != platform::kErrNone) {
         result_.writeError = error;
         return false;

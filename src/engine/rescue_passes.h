@@ -11,6 +11,7 @@
 #include <QList>
 #include <QtGlobal>
 #include <chrono>
+#include <vector>
 
 // What the passes over a rescue map did.
 struct PassResult {
@@ -75,6 +76,24 @@ class RescuePasses {
     enum class Failure { MarksNothing, MarksSector, MarksArea };
     // One read and, when it succeeds, the write of what it read; *read tells which.
     bool Read(qint64 position, qint32 size, bool* read, Failure failure);
+    // Reads the sectors of [from, to) one by one as ReadSector does, forward or backward, up
+    // to the first that fails when end says so. The reads up to the next refresh point are
+    // made with one call, and what each did is then taken in order as if it came alone.
+    // *reached: where the reading ended (after the last sector read forward, at its start
+    // backward).
+    enum class Order { Forward, Backward };
+    bool ReadSectors(qint64 from, qint64 to, Order order, platform::RunEnd end, qint64* reached);
+    // The sectors the next run reads, from next on in order.
+    std::vector<platform::RunRead> NextSectors(qint64 next, qint64 from, qint64 to,
+                                               Order order) const;
+    // Makes the reads of run into the buffer; run keeps those made. False when it was given
+    // up after Stop (the passes end).
+    bool ReadRun(std::vector<platform::RunRead>& run, platform::RunEnd end);
+    // What a read did, its data at data: a failure marks, a success is written, and the
+    // source is looked at as a failure asks (*reopened: the read was made again through the
+    // source opened anew); *read tells whether it read. False when the passes have ended.
+    bool TakeRead(const platform::RunRead& piece, char* data, Failure failure, bool* read,
+                  bool* reopened);
     // One read of a sector; a failure marks it bad once the source is seen to answer.
     bool ReadSector(qint64 position, qint32 size, bool* read);
     // After a failed read: false when a look finds the source gone; *reopened when it
@@ -82,7 +101,7 @@ class RescuePasses {
     bool SourceAnswers(bool lookNow, bool* reopened);
     // The sectors that failed since the last look are marked bad.
     void ConfirmFailures();
-    bool WriteRecovered(qint64 position, qint32 size);
+    bool WriteRecovered(qint64 position, const char* data, qint32 size);
     bool AfterRead(qint32 size);
     // Puts what was written since the last flush on the device, then marks it copied.
     bool FlushRecovered();

@@ -17,6 +17,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -248,24 +249,29 @@ int OpenAtName(const Place& name, int flags, Links links, unsigned createMode, b
     return ::openat(name.folder, At(name), flags, createMode);
 }
 
+// Opens path with flags as OpenAtName does: the descriptor, or -1 with *error.
+int OpenNamed(const QString& path, int flags, Links links, unsigned createMode, bool* created,
+              bool* existed, int* error) {
+    const Place name = PlaceOf(path);
+    if (name.name.isEmpty()) {
+        *error = kErrPathNotFound;
+        return -1;
+    }
+    int refusal = kErrNone;
+    const int fd = OpenAtName(name, flags, links, createMode & 07777, created, existed, &refusal);
+    if (fd < 0) *error = refusal != kErrNone ? refusal : ErrorFromErrno(errno);
+    return fd;
+}
+
 }  // namespace
 
 OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition,
                     Links links, unsigned createMode) {
     OpenResult result;
-    const Place name = PlaceOf(path);
-    if (name.name.isEmpty()) {
-        result.error = kErrPathNotFound;
-        return result;
-    }
     const int flags = OpenFlags(access, disposition, links);
     bool created = false, existed = false;
-    int refusal = kErrNone;
-    const int fd = OpenAtName(name, flags, links, createMode & 07777, &created, &existed, &refusal);
-    if (fd < 0) {
-        result.error = refusal != kErrNone ? refusal : ErrorFromErrno(errno);
-        return result;
-    }
+    const int fd = OpenNamed(path, flags, links, createMode, &created, &existed, &result.error);
+    if (fd < 0) return result;
     // A file the open created is a new regular file of a file system that takes files.
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!created && OnPseudoFileSystem(fd))) {
@@ -295,6 +301,15 @@ OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposi
     result.handle.position = result.handle.append ? std::int64_t(st.st_size) : 0;
     if (disposition != Disposition::CreateAlways) result.stamp = StampOf(st);
     if (existed) result.error = kErrAlreadyExists;
+    return result;
+}
+
+OpenResult OpenToProbe(const QString& path) {
+    OpenResult result;
+    bool created = false, existed = false;
+    result.handle.fd =
+        OpenNamed(path, OpenFlags(Access::Read, Disposition::OpenExisting, Links::Follow),
+                  Links::Follow, 0, &created, &existed, &result.error);
     return result;
 }
 
@@ -362,6 +377,25 @@ int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::in
     if (error == kErrNone && moved < count) error = WhyReadEnded(h, h.position);
     if (done) *done = moved;
     return error;
+}
+
+// A run of reads; stop, when given, ends it early once it is set (the run was given up).
+int ReadRun(Handle& h, std::vector<RunRead>& reads, char* buffer, RunEnd end,
+            std::chrono::microseconds limit, const std::atomic<bool>* stop) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int made = 0;
+    for (RunRead& read : reads) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        read.error = here::ReadAt(h, std::int32_t(std::uint64_t(read.offset) >> 32),
+                                  std::int32_t(std::uint32_t(std::uint64_t(read.offset))), buffer,
+                                  read.count, &read.done);
+        buffer += read.count;
+        ++made;
+        if ((end == RunEnd::AtFailure && !read.Whole()) ||
+            std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    return made;
 }
 
 int UnreachableError(const Handle& h) {
@@ -688,6 +722,13 @@ void CloseFile(Handle& h) {
     h.append = false;
 }
 
+OpenResult OpenToProbe(const QString& path) {
+    const OpenResult opened = RunFileCall(
+        GivenUpOpen(), Named(path), [path] { return here::OpenToProbe(path); }, CloseOpened);
+    NoteOpened(opened.handle.fd, MayWait(Named(path)));
+    return opened;
+}
+
 OpenResult OpenReaderOf(const Handle& h) {
     const Handle of = h;
     const OpenResult opened = RunFileCall(
@@ -714,6 +755,39 @@ int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::in
     }
     if (done) *done = moved.done;
     return moved.error;
+}
+
+int ReadRun(Handle& h, std::vector<RunRead>& reads, char* buffer, RunEnd end,
+            std::chrono::microseconds limit) {
+    if (!HasRunner() || !MayWait(Opened(h)))
+        return here::ReadRun(h, reads, buffer, end, limit, nullptr);
+    std::int64_t total = 0;
+    for (const RunRead& read : reads) total += std::max(read.count, 0);
+    struct Run {
+        int made = -1;
+        std::vector<RunRead> reads;
+        std::int64_t position = 0;
+    };
+    const std::shared_ptr<char[]> own(new char[size_t(total)]);
+    // Set once the run is given up: its next read is not made.
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    const Run run = RunFileCall(Run{}, Opened(h), [h, own, stop, reads, end, limit]() mutable {
+        Run r;
+        r.made = here::ReadRun(h, reads, own.get(), end, limit, stop.get());
+        r.reads = std::move(reads);
+        r.position = h.position;
+        return r;
+    });
+    if (run.made < 0) {
+        stop->store(true, std::memory_order_relaxed);
+        return -1;
+    }
+    reads = run.reads;
+    std::int64_t delivered = 0;
+    for (int i = 0; i < run.made; ++i) delivered += reads[size_t(i)].count;
+    std::memcpy(buffer, own.get(), size_t(delivered));
+    h.position = run.position;
+    return run.made;
 }
 
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,

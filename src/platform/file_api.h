@@ -9,7 +9,9 @@
 // POSIX file functions; everything above it speaks in these terms.
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -90,6 +92,11 @@ struct OpenResult {
 // createMode: the permission bits of a file the open creates, narrowed by the umask.
 OpenResult OpenFile(const QString& path, Access access, Sharing sharing, Disposition disposition,
                     Links links = Links::Follow, unsigned createMode = 0666);
+// Opens the file at path for reading only to see that it answers by its name (a share asks
+// its server for an open, where it may answer a look at a file opened before from its
+// cache): the name is looked at first as OpenFile looks, but the open file is neither locked
+// nor looked at. For a flush of its own, then closing.
+OpenResult OpenToProbe(const QString& path);
 // Closes the handle (harmless when it is not open) and marks it closed.
 void CloseFile(Handle& h);
 // A second open of the very file an open handle holds, for reading only and without a
@@ -113,6 +120,26 @@ int ReadAt(Handle& h, std::int32_t high, std::int32_t low, char* buffer, std::in
            std::int32_t* done);
 int WriteAt(Handle& h, std::int32_t high, std::int32_t low, const char* buffer, std::int32_t count,
             std::int32_t* done);
+// One read of a run (ReadRun): its offset from the file's start and its size, and how it
+// ended, as ReadAt ends.
+struct RunRead {
+    std::int64_t offset = 0;
+    std::int32_t count = 0;
+    int error = kErrNone;
+    std::int32_t done = 0;
+    bool Whole() const { return error == kErrNone && done == count; }
+};
+// What ends a run of reads early: the first read that fails, or none.
+enum class RunEnd { AtFailure, Never };
+// Makes the reads one after another as ReadAt makes each, with one call: a thread whose
+// calls run through a runner hands the whole run over at once instead of each read. The
+// data of each read lies in buffer after that of the reads before it. The run ends after
+// the first read that did not read whole when end says so, and after the read during which
+// limit has passed since it began. Returns how many reads were made (the others are left as
+// they were), or -1 when the run was given up: then nothing was read into buffer, and the
+// run stops at its next read.
+int ReadRun(Handle& h, std::vector<RunRead>& reads, char* buffer, RunEnd end,
+            std::chrono::microseconds limit);
 // After a failed read: the error number of a look at the open file when it cannot be
 // reached any more (its share or device is gone: the look fails with EIO, ENOTCONN, ESTALE
 // or ENODEV); kErrNone while it still answers.

@@ -80,6 +80,19 @@ bool OutputEnds(int fd, int timeoutMs) {
     }
 }
 
+// Sends signal to the copy and reads its messages until it says it stopped: how long that
+// took (10 s at most).
+qint64 StopBySignal(QProcess& copy, int signal, QByteArray* err) {
+    QElapsedTimer answered;
+    answered.start();
+    ::kill(pid_t(copy.processId()), signal);
+    while (!err->contains("] Процесс копирования прерван!\n") && answered.elapsed() < 10000) {
+        copy.waitForReadyRead(20);
+        *err += copy.readAllStandardError();
+    }
+    return answered.elapsed();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Via)
@@ -90,6 +103,7 @@ class TestCliFreeze : public QObject {
     void initTestCase();
     void signalDuringFreeze_data();
     void signalDuringFreeze();
+    void signalDuringFrozenPasses();
     void freezeThatEndsByItself();
     void notAnsweringIsSaid();
 };
@@ -147,15 +161,8 @@ void TestCliFreeze::signalDuringFreeze() {
     // The call is on its way into the frozen server.
     QTest::qWait(300);
     const QList<qint64> tasks = ChildrenOfThreads(copy.processId());
-    QElapsedTimer answered;
-    answered.start();
-    ::kill(pid_t(copy.processId()), signal);
     QByteArray err;
-    while (!err.contains("] Процесс копирования прерван!\n") && answered.elapsed() < 10000) {
-        copy.waitForReadyRead(20);
-        err += copy.readAllStandardError();
-    }
-    const qint64 took = answered.elapsed();
+    const qint64 took = StopBySignal(copy, signal, &err);
     QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms: " + err));
     // It ends within a second too; the limit leaves a few seconds of margin for a loaded
     // machine, far below the time the share stays frozen.
@@ -195,6 +202,57 @@ void TestCliFreeze::signalDuringFreeze() {
     QVERIFY(ReadTestFile(share.Target()) == share.data);
     QVERIFY(!QFile::exists(share.Target() + ".pt"));
     QVERIFY(share.f.PendingSources().isEmpty());
+}
+
+// The server freezes in the middle of a run of sector reads that the passes make with one
+// call, where they come back to a place the copy skipped between two unreadable sectors:
+// Ctrl-C ends the copy within a second, the share still frozen, and nothing the run read
+// before the freeze is written (the partial file holds zeros there, and its map leaves all
+// of it to scrape). The same command then rescues every readable sector.
+void TestCliFreeze::signalDuringFrozenPasses() {
+    constexpr qint64 kBad = 1 << 20;                  // and the sector 128 KiB after it
+    constexpr qint64 kScraped = kBad + 512;           // where the run of sector reads starts
+    constexpr qint64 kFrozen = kScraped + 100 * 512;  // a sector the copy skipped
+    const QString bad = QString("--bad-read=%1-%2");
+    FrozenShare share(true, {bad.arg(kBad).arg(kBad + 511),
+                             bad.arg(kBad + (128 << 10)).arg(kBad + (128 << 10) + 511),
+                             "--freeze-in=" + QString::number(kFrozen)});
+    if (!share.mount->mounted()) QSKIP(qPrintable(share.mount->error()));
+    QProcess copy;
+    copy.setWorkingDirectory(share.f.env.root());
+    copy.start(CliProgram(), share.Args());
+    QVERIFY(copy.waitForStarted());
+    QVERIFY(share.mount->WaitUntilFrozen(30000));
+    QTest::qWait(300);
+    const QList<qint64> tasks = ChildrenOfThreads(copy.processId());
+    QByteArray err;
+    const qint64 took = StopBySignal(copy, SIGINT, &err);
+    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms: " + err));
+    QVERIFY(copy.state() == QProcess::NotRunning || copy.waitForFinished(4000));
+    QCOMPARE(copy.exitCode(), 130);
+    QVERIFY(!share.mount->Thawed());
+    const QByteArray partial = ReadTestFile(share.Target() + ".pt");
+    QCOMPARE(partial.size(), kSize);
+    QVERIFY(partial.left(kBad) == share.data.left(kBad));
+    QVERIFY(partial.mid(kScraped, kFrozen - kScraped) == QByteArray(kFrozen - kScraped, '\0'));
+    const auto hex = [](qint64 n) {
+        return "0x" + QByteArray::number(n, 16).toUpper().rightJustified(8, '0');
+    };
+    const QByteArray unscraped =
+        hex(kScraped) + "  " + hex(kBad + (128 << 10) - kScraped) + "  /\n";
+    const QByteArray map = ReadTestFile(share.Target() + ".pt.map");
+    QVERIFY2(map.contains(unscraped), map.constData());
+    QCOMPARE(share.f.PendingSources(), QStringList{share.source});
+
+    QVERIFY(share.mount->Thaw());
+    QVERIFY(WaitUntilEnded(tasks, 30000));
+    const ProgramRun again = RunCli(share.Args(), share.f.env.root());
+    QVERIFY(again.finished);
+    QCOMPARE(again.exitCode, 3);
+    QByteArray expected = share.data;
+    for (const qint64 at : {kBad, kBad + (128 << 10)})
+        expected.replace(at, 512, QByteArray(512, '\0'));
+    QVERIFY(ReadTestFile(share.Target()) == expected);
 }
 
 // A freeze of two seconds that ends by itself: the copy goes on and ends exact.

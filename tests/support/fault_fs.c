@@ -10,7 +10,7 @@
  *              [--bad-read-delay=MICROSECONDS]
  *              [--lose-at=OFFSET [--back-after-look | --back-at-loss]]
  *              [--append-only-opens] [--hard-links] [--plant-at-rename=PATH]
- *              [--freeze-at=OFFSET [--freeze-for=SECONDS]]
+ *              [--freeze-at=OFFSET | --freeze-in=OFFSET [--freeze-for=SECONDS]]
  *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
@@ -61,6 +61,9 @@
  *                         renames...) wait without an answer until the server thaws
  *                         (SIGUSR2); it writes "frozen" and a line break to its standard
  *                         output when it freezes, "thawed" when it thaws
+ * --freeze-in=OFFSET      the same, at the first read or write that holds byte OFFSET: a
+ *                         place a copy reaches only after it went past it (a place it
+ *                         skipped, read by the passes that come back)
  * --freeze-for=SECONDS    the freeze ends by itself after SECONDS (also then SIGUSR2 ends it)
  *
  * SIGUSR1 heals the --bad-read and --bad-write ranges, as a scratched disc reads on a later
@@ -110,6 +113,7 @@ static struct {
     int backAtLoss;
     int appendOnlyOpens;
     long long freezeAt; /* -1: never */
+    int freezeIn;       /* only a call that holds byte freezeAt freezes */
     long freezeFor;     /* seconds; 0: until SIGUSR2 */
 } config = {.readLog = -1, .loseAt = -1, .freezeAt = -1};
 
@@ -137,6 +141,7 @@ static void Thaw(int signal) {
 /* The call that reaches the freeze's offset starts it. */
 static void FreezeAt(off_t offset, size_t size) {
     if (config.freezeAt < 0 || (long long)offset + (long long)size <= config.freezeAt) return;
+    if (config.freezeIn && (long long)offset > config.freezeAt) return;
     int before = 0;
     if (atomic_compare_exchange_strong(&freezeState, &before, 1)) Say("frozen\n", 7);
 }
@@ -492,6 +497,9 @@ static int TakeOwnOptions(int* argc, char** argv) {
             if (snprintf(config.plantAt, PATH_MAX, "%s", arg + 18) >= PATH_MAX) return 0;
         } else if (strncmp(arg, "--freeze-at=", 12) == 0) {
             if (sscanf(arg + 12, "%lld", &config.freezeAt) != 1 || config.freezeAt < 0) return 0;
+        } else if (strncmp(arg, "--freeze-in=", 12) == 0) {
+            if (sscanf(arg + 12, "%lld", &config.freezeAt) != 1 || config.freezeAt < 0) return 0;
+            config.freezeIn = 1;
         } else if (strncmp(arg, "--freeze-for=", 13) == 0) {
             config.freezeFor = atol(arg + 13);
             if (config.freezeFor <= 0) return 0;
@@ -522,16 +530,16 @@ static int TakeOwnOptions(int* argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!TakeOwnOptions(&argc, argv) || argc < 3 || !realpath(argv[1], config.backing)) {
-        fprintf(
-            stderr,
-            "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
-            "[--dead-read=FIRST-LAST]... [--short-read=FIRST-LAST]... "
-            "[--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink] "
-            "[--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS] "
-            "[--lose-at=OFFSET [--back-after-look | --back-at-loss]] [--append-only-opens] "
-            "[--hard-links] [--plant-at-create=PATH] [--freeze-at=OFFSET [--freeze-for=SECONDS]] "
-            "[FUSE options]\n",
-            argv[0]);
+        fprintf(stderr,
+                "usage: %s BACKING MOUNTPOINT [--bad-read=FIRST-LAST]... "
+                "[--dead-read=FIRST-LAST]... [--short-read=FIRST-LAST]... "
+                "[--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink] "
+                "[--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS] "
+                "[--lose-at=OFFSET [--back-after-look | --back-at-loss]] [--append-only-opens] "
+                "[--hard-links] [--plant-at-create=PATH] [--freeze-at=OFFSET | --freeze-in=OFFSET "
+                "[--freeze-for=SECONDS]] "
+                "[FUSE options]\n",
+                argv[0]);
         return 2;
     }
     config.badReads.healable = 1;
