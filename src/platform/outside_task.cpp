@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,10 +71,17 @@ int MountIdOf(int fd) {
     return -1;
 }
 
-// At the program's end, while a task still runs: the open files are closed but those on
-// file systems that may wait for a server (closing one waits for the server, and a stuck
-// call may be using it); they stay open with the task.
+// How long the program's end waits for its idle tasks, which end at once once their owners
+// are gone, so that a normal end leaves nothing behind.
+constexpr auto kIdleTasksEnd = std::chrono::milliseconds(100);
+
+// At the program's end, while a task still runs (held in a call): the open files are closed
+// but those on file systems that may wait for a server (closing one waits for the server, and
+// the held call may be using it); they stay open with the task.
 void CloseLocalFilesAtExit() {
+    const auto end = std::chrono::steady_clock::now() + kIdleTasksEnd;
+    while (gRunning.load() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (gRunning.load() == 0) return;
     std::fflush(nullptr);
     QFile table("/proc/self/mountinfo");

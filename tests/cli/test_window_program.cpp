@@ -2,12 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The window program ferrymax as scripts meet it: --help and --version answered without a
-// window, and the exit status when it ends by itself after the copy it started.
+// window, the exit status when it ends by itself after the copy it started, and its end by
+// the close box while a share it copies from is frozen.
 
 #include "app/app_context.h"
 #include "app/settings_store.h"
 #include "cli_fixture.h"
+#include "mounts.h"
+#include "processes.h"
+#include "virtual_display.h"
 
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QtTest>
 
 class TestWindowProgram : public QObject {
@@ -18,6 +24,7 @@ class TestWindowProgram : public QObject {
     void answersWithoutWindow();
     void exitStatusAfterAutostartedRun_data();
     void exitStatusAfterAutostartedRun();
+    void closeBoxDuringAFreeze();
 };
 
 namespace {
@@ -25,6 +32,16 @@ namespace {
 // The window program must not be able to reach any display.
 const QStringList kNoDisplay{"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="};
 const QStringList kOffscreen{"QT_QPA_PLATFORM=offscreen"};
+
+// The visible window of the program pid on the display of environment, as xdotool names it;
+// "" while it has none.
+QString ProgramWindow(const QString& xdotool, const QProcessEnvironment& environment, qint64 pid) {
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.start(xdotool, {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    if (!search.waitForFinished(10000)) return QString();
+    return QString::fromLatin1(search.readAllStandardOutput()).split('\n').first().trimmed();
+}
 
 }  // namespace
 
@@ -114,6 +131,74 @@ void TestWindowProgram::exitStatusAfterAutostartedRun() {
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(ReadTestFile(f.out + "/a.bin"), ContentOf(0));
     QCOMPARE(ReadTestFile(f.out + "/exists.bin"), QByteArray("older"));
+}
+
+// The share the window copies from freezes (the fault file system of the tests holds every
+// call from a chosen byte on, as a share whose server was stopped), and the user closes the
+// window with the window manager (openbox, under a virtual X server): the program ends within
+// a second, the share still frozen, and the call that waits in it is left to a task outside
+// the program. Once the share answers, that task ends, the partial file is an exact start of
+// the source, and the console program resumes the job kept to an exact copy.
+void TestWindowProgram::closeBoxDuringAFreeze() {
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (openbox.isEmpty() || xdotool.isEmpty())
+        QSKIP("openbox and xdotool are needed to close the window as a user does");
+    CliFixture f;
+    const QString backing = f.env.makeFolder("backing");
+    const QString mnt = f.env.makeFolder("mnt");
+    const QByteArray data = PatternBytes(8 << 20, 5);
+    WriteTestFile(backing + "/share.bin", data);
+    FaultFsMount share(backing, mnt, {"--freeze-at=" + QString::number(3 << 20)});
+    if (!share.mounted()) QSKIP(qPrintable(share.error()));
+    VirtualDisplay display("1024x768x24");
+    if (!display.started()) QSKIP("no virtual X server (Xvfb) starts here");
+    QProcessEnvironment environment = display.environment();
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcess manager;
+    const ProcessGuard managerGuard{manager};
+    manager.setProcessEnvironment(environment);
+    manager.start(openbox, {});
+    QVERIFY(manager.waitForStarted());
+    WriteTestFile(f.env.root() + "/list.dl",
+                  f.Expand("addfile " + mnt + "/share.bin\nout {out}\ncopy=1\n").toUtf8());
+
+    QProcess program;
+    const ProcessGuard programGuard{program};
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(f.env.root());
+    program.start(WindowProgram(), {f.env.root() + "/list.dl"});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(share.WaitUntilFrozen(30000));
+    // The call is on its way into the frozen share.
+    QTest::qWait(300);
+    const QList<qint64> tasks = ChildrenOfThreads(program.processId());
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window = ProgramWindow(xdotool, environment, program.processId())).isEmpty(), 30000);
+    QElapsedTimer closed;
+    closed.start();
+    QProcess close;
+    close.setProcessEnvironment(environment);
+    close.start(xdotool, {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+    QVERIFY(close.waitForFinished(30000));
+    // Within a second; the limit leaves a few seconds of margin for a loaded machine.
+    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(4000));
+    QVERIFY2(closed.elapsed() < 5000, qPrintable(QString::number(closed.elapsed()) + " ms"));
+    QVERIFY(!share.Thawed());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!tasks.isEmpty());
+    QCOMPARE(f.PendingSources(), QStringList{mnt + "/share.bin"});
+
+    QVERIFY(share.Thaw());
+    QVERIFY(WaitUntilEnded(tasks, 30000));
+    const QByteArray partial = ReadTestFile(f.out + "/share.bin.pt");
+    QVERIFY(partial.size() > 0 && partial.size() < data.size());
+    QVERIFY(partial == data.left(partial.size()));
+    const ProgramRun resume = RunCli({"--exists=resume", mnt + "/share.bin", f.out}, f.env.root());
+    QVERIFY2(resume.exitCode == 0, resume.err.constData());
+    QVERIFY(ReadTestFile(f.out + "/share.bin") == data);
+    QVERIFY(f.PendingSources().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWindowProgram)
