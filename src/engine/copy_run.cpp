@@ -18,6 +18,9 @@
 
 namespace {
 
+// Said when the user stopped the run.
+const QString kStoppedText = QStringLiteral("Процесс копирования прерван!");
+
 bool ClimbsUp(const QString& subFolder) {
     return subFolder.split('/').contains("..");
 }
@@ -65,12 +68,14 @@ void CopyRun::Run() {
         host_.SetInvitationTimerOn(false);
         return;
     }
-    if (running_) {
-        // A click during one of the run's yields: the running copy stops at its next check.
+    if (inRun_) {
+        // A click during one of the run's yields (also while it makes the target's folders on a
+        // share that is slow to answer): the running copy stops at its next check.
         state_.breakFlag = true;
         host_.SetInvitationTimerOn(false);
         return;
     }
+    inRun_ = true;
     const platform::CallsThrough through(calls_);
     const bool listShown = host_.JobListShown();
     host_.SetStatusCaption(QString());
@@ -81,9 +86,10 @@ void CopyRun::Run() {
     if (host_.TargetFolderText().isEmpty()) host_.SetTargetFolderText(DefaultTargetFolder());
     tree_.Start(host_.TargetFolderText());
     leftOut_ = jobs_.TakeLeftOut();
-    CreateScannedFolders();
+    const bool foldersMade = CreateScannedFolders();
+    if (!foldersMade) copyHost_.ShowStatus(kStoppedText);
 
-    const bool started = CopyTickedRows();
+    const bool started = foldersMade && CopyTickedRows();
     // The files that wait for their group are completed while their folders are open.
     engine_.CompleteGroup();
     host_.SetSpeedLimitIndicatorVisible(false);
@@ -94,17 +100,20 @@ void CopyRun::Run() {
                              QString::number(leftOut_.size()) + ", см. отчёт!");
     if (started)
         EndRun();
-    else if (leftOut_.isEmpty())
+    else if (leftOut_.isEmpty() && foldersMade)
         host_.SetStatusCaption("Нет выбранных файлов!");
     host_.SetInvitationTimerOn(false);
+    inRun_ = false;
 }
 
-void CopyRun::CreateScannedFolders() {
+bool CopyRun::CreateScannedFolders() {
     for (const QString& subFolder : jobs_.TakeScannedFolders()) {
         if (ClimbsUp(subFolder)) continue;
         const TargetTree::Reached reached = tree_.Reach(subFolder);
+        if (reached.givenUp) return false;
         if (!reached.refusedAt.isEmpty()) ReportRefusedFolder(reached.refusedAt);
     }
+    return true;
 }
 
 bool CopyRun::CopyTickedRows() {
@@ -216,6 +225,12 @@ QString CopyRun::TargetOf(const JobEntry& entry, RowRef ref) {
     }
     if (tree_.ClosesFolders()) engine_.CompleteGroup();
     const TargetTree::Reached reached = tree_.Reach(entry.subFolder, entry.source);
+    if (reached.givenUp) {
+        // Stopped while the target did not answer: the row stays, as its pending job.
+        engine_.CompleteGroup();  // its files are reported before this line
+        copyHost_.ShowStatus(kStoppedText);
+        return QString();
+    }
     if (!reached.ok()) {
         ReportRefusedFolder(reached.refusedAt);
         copyHost_.UntickEntry(ref);

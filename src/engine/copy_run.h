@@ -114,7 +114,8 @@ class CopyRun {
   private:
     // The empty folders of the trees scanned since the last run, below the target folder:
     // their files' copies create every other folder of a tree.
-    void CreateScannedFolders();
+    // False when the run was stopped while the target did not answer.
+    bool CreateScannedFolders();
     // Copies the ticked rows; false when there was none.
     bool CopyTickedRows();
     // The first job of the run: the window shows that a run is on.
@@ -124,7 +125,8 @@ class CopyRun {
     bool CopyEntry(const JobEntry& entry, RowRef ref);
     // The target path of the entry's file, written through its folder's descriptor when it
     // has a sub-folder part; empty when a link or a non-folder stands on the way, which
-    // refuses the file with a status line.
+    // refuses the file with a status line, or when the run was stopped while the target
+    // did not answer.
     QString TargetOf(const JobEntry& entry, RowRef ref);
     // A link or a non-folder at a folder's name below the target folder: nothing below it
     // is written, and the place is named.
@@ -145,5 +147,6 @@ class CopyRun {
     // The run's file calls go through it, off the thread of the window or console.
     FileCallRunner calls_;
     bool running_ = false;
+    bool inRun_ = false;  // from the start of Run to its end
     QStringList leftOut_;
 };

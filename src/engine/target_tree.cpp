@@ -58,6 +58,8 @@ TargetTree::Reached TargetTree::Reach(const QString& subFolder, const QString& s
     // A target folder that cannot be opened holds nothing that could be redirected: its
     // files fail by their own names, as every copy into it does.
     const QString through = folder ? ThroughPathOf(*folder) : QString();
+    reached.givenUp = givenUp_;
+    if (givenUp_) return reached;
     reached.folder = through.isEmpty() ? target_ + subFolder : WithTrailingSlash(through);
     return reached;
 }
@@ -66,18 +68,24 @@ bool TargetTree::ClosesFolders() const {
     return open_.size() > kOpenFolders;
 }
 
-platform::FolderHandle* TargetTree::Walk(const QStringList& levels, const QStringList* sources,
-                                         QString* refusedAt) {
-    if (!rootTried_) {
+platform::FolderHandle* TargetTree::OpenRoot() {
+    if (!rootTried_ && !givenUp_) {
         rootTried_ = true;
         // A sub-folder's file creates the target folder too, when the run could not.
-        if (platform::OpenFolder(target_, &root_) != platform::kErrNone) {
+        int error = platform::OpenFolder(target_, &root_);
+        if (error != platform::kErrNone && error != platform::kErrGivenUp) {
             MakeFolderPath(target_);
-            platform::OpenFolder(target_, &root_);
+            error = platform::OpenFolder(target_, &root_);
         }
+        givenUp_ = error == platform::kErrGivenUp;
     }
-    if (!root_.isOpen()) return nullptr;
-    platform::FolderHandle* parent = &root_;
+    return root_.isOpen() ? &root_ : nullptr;
+}
+
+platform::FolderHandle* TargetTree::Walk(const QStringList& levels, const QStringList* sources,
+                                         QString* refusedAt) {
+    platform::FolderHandle* parent = OpenRoot();
+    if (!parent || givenUp_) return nullptr;
     QString path;
     for (qsizetype i = 0; i < levels.size(); ++i) {
         path += (i == 0 ? "" : "/") + levels[i];
@@ -88,8 +96,11 @@ platform::FolderHandle* TargetTree::Walk(const QStringList& levels, const QStrin
         }
         platform::FolderHandle folder;
         bool created = false;
-        if (platform::OpenSubFolder(*parent, levels[i], sources != nullptr, &folder, &created) !=
-            platform::kErrNone) {
+        const int error =
+            platform::OpenSubFolder(*parent, levels[i], sources != nullptr, &folder, &created);
+        givenUp_ = error == platform::kErrGivenUp;
+        if (givenUp_) return nullptr;
+        if (error != platform::kErrNone) {
             *refusedAt = target_ + path;
             return nullptr;
         }
@@ -99,29 +110,36 @@ platform::FolderHandle* TargetTree::Walk(const QStringList& levels, const QStrin
     return parent;
 }
 
-const QString& TargetTree::ThroughPathOf(const platform::FolderHandle& folder) {
-    auto known = through_.find(folder.fd);
-    if (known == through_.end()) known = through_.insert(folder.fd, platform::PathThrough(folder));
-    return known.value();
+QString TargetTree::ThroughPathOf(const platform::FolderHandle& folder) {
+    const auto known = through_.constFind(folder.fd);
+    if (known != through_.constEnd()) return known.value();
+    QString through;
+    givenUp_ = platform::PathThrough(folder, &through) == platform::kErrGivenUp;
+    if (!givenUp_) through_.insert(folder.fd, through);
+    return through;
 }
 
 void TargetTree::Finish() {
     // The deepest folders first, each after everything inside it was written.
-    for (qsizetype i = made_.size() - 1; i >= 0; --i) {
+    for (qsizetype i = made_.size() - 1; i >= 0 && !givenUp_; --i) {
         const Made& made = made_[i];
         if (open_.size() > kOpenFolders) CloseAll();
         QString refusedAt;
         platform::FolderHandle* folder = Walk(made.levels.split('/'), nullptr, &refusedAt);
         if (!folder) continue;
-        if (made.sourceFolder.isEmpty() ||
-            platform::TakeFolderModeAndTime(*folder, made.sourceFolder) != platform::kErrNone)
-            platform::GiveUsualFolderMode(*folder);
+        int error = platform::kErrPathNotFound;  // no source folder: the usual bits
+        if (!made.sourceFolder.isEmpty())
+            error = platform::TakeFolderModeAndTime(*folder, made.sourceFolder);
+        if (error != platform::kErrNone && error != platform::kErrGivenUp)
+            error = platform::GiveUsualFolderMode(*folder);
+        givenUp_ = error == platform::kErrGivenUp;
     }
     made_.clear();
     CloseAll();
     platform::CloseFolder(root_);
     through_.clear();
     rootTried_ = false;
+    givenUp_ = false;
 }
 
 void TargetTree::CloseAll() {

@@ -18,13 +18,17 @@
 // Every folder is created once per run, for its owner alone while its contents are being
 // written; at the end of the run it gets its source folder's permission bits (within the
 // umask) and modification time, as cp -p does.
+//
+// Once a call on a target that does not answer was given up (the copy was stopped), the run
+// makes no more calls on the tree: its folders stay as they are, for the next run.
 class TargetTree {
   public:
     ~TargetTree();
 
     struct Reached {
-        QString folder;     // the path, with a trailing "/", to write the folder's files through
-        QString refusedAt;  // the level that is a link or no folder, as the user knows it
+        QString folder;        // the path, with a trailing "/", to write the folder's files through
+        QString refusedAt;     // the level that is a link or no folder, as the user knows it
+        bool givenUp = false;  // a call did not answer before the copy was stopped
         bool ok() const { return !folder.isEmpty(); }
     };
 
@@ -48,16 +52,18 @@ class TargetTree {
     };
     // The open folder of the relative path levels; refusedAt names the level that failed.
     // With sources (the source folder of each level) missing levels are created; without,
-    // a missing level fails.
+    // a missing level fails. nullptr also once a call was given up.
     platform::FolderHandle* Walk(const QStringList& levels, const QStringList* sources,
                                  QString* refusedAt);
+    platform::FolderHandle* OpenRoot();
     void CloseAll();
     // The path through the open folder's descriptor, looked up once while it stays open.
-    const QString& ThroughPathOf(const platform::FolderHandle& folder);
+    QString ThroughPathOf(const platform::FolderHandle& folder);
 
     QString target_;
     platform::FolderHandle root_;
     bool rootTried_ = false;
+    bool givenUp_ = false;
     QHash<QString, platform::FolderHandle> open_;
     QList<Made> made_;
     QHash<int, QString> through_;  // by descriptor

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -43,16 +44,58 @@ int RefusalAt(int parent, const QByteArray& name, int openError) {
     return ErrorFromErrno(openError);
 }
 
+// A folder as its open ended, on the thread the open ran on.
+struct Opened {
+    int fd = -1;
+    int error = kErrGivenUp;
+    bool created = false;
+};
+
+// An open that ends after it was given up closes what it opened; a folder it made stays,
+// empty, for the next run.
+void CloseLate(const Opened& opened) {
+    if (opened.fd >= 0) ::close(opened.fd);
+}
+
+Opened OpenOrMake(int parent, const QByteArray& name, bool create) {
+    // The open comes first, so that a folder that is there costs no failing mkdir. mkdirat
+    // never follows a link at the name either: it fails with EEXIST, and the open after it
+    // refuses the link.
+    Opened opened;
+    opened.fd = ::openat(parent, name.constData(), kFolderFlags | O_NOFOLLOW);
+    if (opened.fd < 0 && errno == ENOENT && create) {
+        opened.created = ::mkdirat(parent, name.constData(), 0700) == 0;
+        opened.fd = ::openat(parent, name.constData(), kFolderFlags | O_NOFOLLOW);
+    }
+    opened.error = opened.fd >= 0 ? kErrNone : RefusalAt(parent, name, errno);
+    return opened;
+}
+
+CallSubject InFolder(int fd) {
+    CallSubject subject;
+    subject.fd = fd;
+    return subject;
+}
+
 }  // namespace
 
 int OpenFolder(const QString& path, FolderHandle* folder) {
     const QByteArray name = EncodeFileName(path);
     if (name.isEmpty()) return kErrPathNotFound;
-    folder->fd = ::open(name.constData(), kFolderFlags);
     CallSubject named;
     named.path = path;
+    const Opened opened = RunFileCall(
+        Opened{}, named,
+        [name] {
+            Opened o;
+            o.fd = ::open(name.constData(), kFolderFlags);
+            o.error = o.fd >= 0 ? kErrNone : ErrorFromErrno(errno);
+            return o;
+        },
+        CloseLate);
+    folder->fd = opened.fd;
     NoteOpened(folder->fd, MayWait(named));
-    return folder->isOpen() ? kErrNone : ErrorFromErrno(errno);
+    return opened.error;
 }
 
 int OpenSubFolder(const FolderHandle& parent, const QString& name, bool create,
@@ -60,36 +103,41 @@ int OpenSubFolder(const FolderHandle& parent, const QString& name, bool create,
     if (created) *created = false;
     const QByteArray native = EncodeFileName(name);
     if (native.isEmpty() || native.contains('/')) return kErrPathNotFound;
-    // The open comes first, so that a folder that is there costs no failing mkdir. mkdirat
-    // never follows a link at the name either: it fails with EEXIST, and the open after it
-    // refuses the link.
-    folder->fd = ::openat(parent.fd, native.constData(), kFolderFlags | O_NOFOLLOW);
-    if (!folder->isOpen() && errno == ENOENT && create) {
-        if (::mkdirat(parent.fd, native.constData(), 0700) == 0 && created) *created = true;
-        folder->fd = ::openat(parent.fd, native.constData(), kFolderFlags | O_NOFOLLOW);
-    }
-    CallSubject inParent;
-    inParent.fd = parent.fd;
-    NoteOpened(folder->fd, MayWait(inParent));
-    if (folder->isOpen()) return kErrNone;
-    return RefusalAt(parent.fd, native, errno);
+    const int in = parent.fd;
+    const Opened opened = RunFileCall(
+        Opened{}, InFolder(parent.fd),
+        [in, native, create] { return OpenOrMake(in, native, create); }, CloseLate);
+    if (created) *created = opened.created;
+    folder->fd = opened.fd;
+    NoteOpened(folder->fd, MayWait(InFolder(parent.fd)));
+    return opened.error;
 }
 
 void CloseFolder(FolderHandle& folder) {
     ForgetOpened(folder.fd);
-    if (folder.isOpen()) ::close(folder.fd);
+    // A folder's close never waits for its file system: there is nothing to write back.
+    if (folder.isOpen() && CloseUnlessHeld(folder.fd)) ::close(folder.fd);
     folder.fd = -1;
 }
 
-QString PathThrough(const FolderHandle& folder) {
-    if (!folder.isOpen()) return QString();
-    const QString path = kThrough.toString() + QString::number(folder.fd);
-    struct stat through, held;
-    // The path must reach this very folder; a system without /proc has no such path.
-    if (::stat(EncodeFileName(path).constData(), &through) != 0 || ::fstat(folder.fd, &held) != 0 ||
-        through.st_dev != held.st_dev || through.st_ino != held.st_ino)
-        return QString();
-    return path;
+int PathThrough(const FolderHandle& folder, QString* path) {
+    path->clear();
+    if (!folder.isOpen()) return kErrNone;
+    const int fd = folder.fd;
+    const std::optional<QString> through = RunFileCall(
+        std::optional<QString>(), InFolder(folder.fd), [fd]() -> std::optional<QString> {
+            const QString named = kThrough.toString() + QString::number(fd);
+            struct stat reached, held;
+            // The path must reach this very folder; a system without /proc has no such path.
+            if (::stat(EncodeFileName(named).constData(), &reached) != 0 ||
+                ::fstat(fd, &held) != 0 || reached.st_dev != held.st_dev ||
+                reached.st_ino != held.st_ino)
+                return QString();
+            return named;
+        });
+    if (!through) return kErrGivenUp;
+    *path = *through;
+    return kErrNone;
 }
 
 int HeldFolderOf(const QString& path) {
@@ -104,19 +152,33 @@ Place PlaceOf(const QString& path) {
     return {fd, EncodeFileName(path.mid(nameAt))};
 }
 
-int TakeFolderModeAndTime(const FolderHandle& folder, const QString& sourceFolder) {
+namespace {
+
+int TakeModeAndTimeHere(int folder, const QString& sourceFolder) {
     struct stat st;
     if (::stat(EncodeFileName(sourceFolder).constData(), &st) != 0) return ErrorFromErrno(errno);
     if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
-    if (::fchmod(folder.fd, st.st_mode & 0777 & ~mode_t(ProcessUmask())) != 0)
+    if (::fchmod(folder, st.st_mode & 0777 & ~mode_t(ProcessUmask())) != 0)
         return ErrorFromErrno(errno);
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    return ::futimens(folder.fd, times) == 0 ? kErrNone : ErrorFromErrno(errno);
+    return ::futimens(folder, times) == 0 ? kErrNone : ErrorFromErrno(errno);
+}
+
+}  // namespace
+
+int TakeFolderModeAndTime(const FolderHandle& folder, const QString& sourceFolder) {
+    const int fd = folder.fd;
+    CallSubject subject = InFolder(fd);
+    subject.otherPath = sourceFolder;
+    return RunFileCall(kErrGivenUp, subject,
+                       [fd, sourceFolder] { return TakeModeAndTimeHere(fd, sourceFolder); });
 }
 
 int GiveUsualFolderMode(const FolderHandle& folder) {
-    return ::fchmod(folder.fd, 0777 & ~mode_t(ProcessUmask())) == 0 ? kErrNone
-                                                                    : ErrorFromErrno(errno);
+    const int fd = folder.fd;
+    return RunFileCall(kErrGivenUp, InFolder(folder.fd), [fd] {
+        return ::fchmod(fd, 0777 & ~mode_t(ProcessUmask())) == 0 ? kErrNone : ErrorFromErrno(errno);
+    });
 }
 
 }  // namespace platform

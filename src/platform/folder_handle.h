@@ -5,6 +5,9 @@
 // Folders held open by their descriptors, so that the names below a folder are reached from
 // the folder itself and not from a path that someone may change meanwhile: a folder of a
 // copied tree that is swapped for a link while the copy runs cannot send the copy elsewhere.
+//
+// The calls run through this thread's runner where they may wait for a server
+// (call_runner.h); a given-up call answers kErrGivenUp.
 
 #include <QByteArray>
 #include <QString>
@@ -27,11 +30,12 @@ int OpenFolder(const QString& path, FolderHandle* folder);
 // link at the name gives kErrIsLink, anything else that is no folder kErrPathNotFound.
 int OpenSubFolder(const FolderHandle& parent, const QString& name, bool create,
                   FolderHandle* folder, bool* created = nullptr);
+// A folder that a given-up call still uses is closed once that call ends.
 void CloseFolder(FolderHandle& folder);
 // A path that names the open folder itself: the names below it are looked up from the
 // descriptor, whatever has become of the path it was opened by. Empty when the system
-// offers no such path (/proc is not mounted).
-QString PathThrough(const FolderHandle& folder);
+// offers no such path (/proc is not mounted). 0, or kErrGivenUp.
+int PathThrough(const FolderHandle& folder, QString* path);
 
 // A name as the *at() calls take it. A path below one that PathThrough gives is looked up
 // from the held folder's descriptor itself, as the kernel would resolve it through /proc,

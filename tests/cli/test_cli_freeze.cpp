@@ -104,6 +104,8 @@ class TestCliFreeze : public QObject {
     void signalDuringFreeze_data();
     void signalDuringFreeze();
     void signalDuringFrozenPasses();
+    void signalWhileFolderFreezes_data();
+    void signalWhileFolderFreezes();
     void freezeThatEndsByItself();
     void notAnsweringIsSaid();
 };
@@ -253,6 +255,61 @@ void TestCliFreeze::signalDuringFrozenPasses() {
     for (const qint64 at : {kBad, kBad + (128 << 10)})
         expected.replace(at, 512, QByteArray(512, '\0'));
     QVERIFY(ReadTestFile(share.Target()) == expected);
+}
+
+// A tree copied to the share, whose server freezes while the copy makes (or opens) a folder of
+// the tree there: the signal is answered within a second with the share still frozen,
+// nothing is written, the job stays pending, and once the share answers again the same
+// command copies the tree exactly.
+void TestCliFreeze::signalWhileFolderFreezes_data() {
+    QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("folder made, Ctrl-C") << false << int(SIGINT) << 130;
+    QTest::newRow("folder opened, SIGTERM") << true << int(SIGTERM) << 143;
+}
+
+void TestCliFreeze::signalWhileFolderFreezes() {
+    QFETCH(bool, folderThere);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    CliFixture f;
+    const QString backing = f.env.makeFolder("backing");
+    const QString mnt = f.env.makeFolder("mnt");
+    const QString work = f.env.makeFolder("work");
+    QDir().mkpath(backing + (folderThere ? "/out/tree/sub" : "/out"));
+    const QByteArray data = PatternBytes(64 << 10, 9);
+    const QString source = f.src + "/tree/sub/file.bin";
+    QDir().mkpath(f.src + "/tree/sub");
+    WriteTestFile(source, data);
+    FaultFsMount mount(backing, mnt, {"--freeze-at-folder=/out/tree/sub"});
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QStringList args = {"-r", f.src + "/tree", mnt + "/out"};
+    QProcess copy;
+    copy.setWorkingDirectory(work);
+    copy.start(CliProgram(), args);
+    QVERIFY(copy.waitForStarted());
+    QVERIFY(mount.WaitUntilFrozen(30000));
+    QTest::qWait(300);
+    QByteArray err;
+    const qint64 took = StopBySignal(copy, signal, &err);
+    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms: " + err));
+    QVERIFY(copy.state() == QProcess::NotRunning || copy.waitForFinished(4000));
+    QCOMPARE(copy.exitCode(), exitCode);
+    QVERIFY(!mount.Thawed());
+    // The job: the file and the sub-folder it goes to.
+    QCOMPARE(f.PendingSources(), QStringList{source + "  \\tree/sub/"});
+
+    QVERIFY(mount.Thaw());
+    // The folder's late creation is all that happened there; nothing was written anywhere.
+    QVERIFY(FilesBelow(backing).isEmpty());
+    QVERIFY(QDir(work).isEmpty());
+    QVERIFY(ReadTestFile(source) == data);
+    const ProgramRun again = RunCli(args, work);
+    QVERIFY(again.finished);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(ReadTestFile(backing + "/out/tree/sub/file.bin") == data);
+    QVERIFY(f.PendingSources().isEmpty());
 }
 
 // A freeze of two seconds that ends by itself: the copy goes on and ends exact.

@@ -11,6 +11,7 @@
  *              [--lose-at=OFFSET [--back-after-look | --back-at-loss]]
  *              [--append-only-opens] [--hard-links] [--plant-at-rename=PATH]
  *              [--freeze-at=OFFSET | --freeze-in=OFFSET [--freeze-for=SECONDS]]
+ *              [--freeze-at-folder=PATH]
  *              [FUSE options, e.g. -f]
  *
  * --bad-read=FIRST-LAST   reads overlapping bytes FIRST..LAST (0-based, inclusive) of any
@@ -65,6 +66,9 @@
  *                         place a copy reaches only after it went past it (a place it
  *                         skipped, read by the passes that come back)
  * --freeze-for=SECONDS    the freeze ends by itself after SECONDS (also then SIGUSR2 ends it)
+ * --freeze-at-folder=PATH the same freeze, at the first creation of the folder PATH (as seen
+ *                         from the mount point, with its leading "/") or the first look that
+ *                         finds it (an open of it): the creation happens once the server thaws
  *
  * SIGUSR1 heals the --bad-read and --bad-write ranges, as a scratched disc reads on a later
  * try or in another drive; once they are healed the program writes "healed" and a line
@@ -112,9 +116,10 @@ static struct {
     int backAfterLook;
     int backAtLoss;
     int appendOnlyOpens;
-    long long freezeAt; /* -1: never */
-    int freezeIn;       /* only a call that holds byte freezeAt freezes */
-    long freezeFor;     /* seconds; 0: until SIGUSR2 */
+    long long freezeAt;          /* -1: never */
+    int freezeIn;                /* only a call that holds byte freezeAt freezes */
+    long freezeFor;              /* seconds; 0: until SIGUSR2 */
+    char freezeFolder[PATH_MAX]; /* empty: no freeze at a folder */
 } config = {.readLog = -1, .loseAt = -1, .freezeAt = -1};
 
 /* Set by SIGUSR1: the bad ranges read and write again. */
@@ -138,12 +143,21 @@ static void Thaw(int signal) {
     if (atomic_exchange(&freezeState, 2) == 1) Say("thawed\n", 7);
 }
 
+static void StartFreeze(void) {
+    int before = 0;
+    if (atomic_compare_exchange_strong(&freezeState, &before, 1)) Say("frozen\n", 7);
+}
+
 /* The call that reaches the freeze's offset starts it. */
 static void FreezeAt(off_t offset, size_t size) {
     if (config.freezeAt < 0 || (long long)offset + (long long)size <= config.freezeAt) return;
     if (config.freezeIn && (long long)offset > config.freezeAt) return;
-    int before = 0;
-    if (atomic_compare_exchange_strong(&freezeState, &before, 1)) Say("frozen\n", 7);
+    StartFreeze();
+}
+
+/* A call on the folder of --freeze-at-folder starts it. */
+static void FreezeAtFolder(const char* path) {
+    if (config.freezeFolder[0] != '\0' && strcmp(path, config.freezeFolder) == 0) StartFreeze();
 }
 
 /* Every call waits while the server is frozen; an unmount (the session ending) ends the wait
@@ -239,7 +253,12 @@ static int GetAttr(const char* path, struct stat* st, struct fuse_file_info* fi)
     char real[PATH_MAX];
     const int bad = BackingPath(real, path);
     if (bad) return bad;
-    return lstat(real, st) == 0 ? 0 : -errno;
+    if (lstat(real, st) != 0) return -errno;
+    if (S_ISDIR(st->st_mode)) {
+        FreezeAtFolder(path);
+        WaitWhileFrozen();
+    }
+    return 0;
 }
 
 static int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset,
@@ -437,6 +456,7 @@ static int Link(const char* from, const char* to) {
 }
 
 static int MakeDir(const char* path, mode_t mode) {
+    FreezeAtFolder(path);
     WaitWhileFrozen();
     char real[PATH_MAX];
     const int bad = BackingPath(real, path);
@@ -500,6 +520,8 @@ static int TakeOwnOptions(int* argc, char** argv) {
         } else if (strncmp(arg, "--freeze-in=", 12) == 0) {
             if (sscanf(arg + 12, "%lld", &config.freezeAt) != 1 || config.freezeAt < 0) return 0;
             config.freezeIn = 1;
+        } else if (strncmp(arg, "--freeze-at-folder=", 19) == 0) {
+            if (snprintf(config.freezeFolder, PATH_MAX, "%s", arg + 19) >= PATH_MAX) return 0;
         } else if (strncmp(arg, "--freeze-for=", 13) == 0) {
             config.freezeFor = atol(arg + 13);
             if (config.freezeFor <= 0) return 0;
@@ -537,7 +559,7 @@ int main(int argc, char** argv) {
                 "[--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS] "
                 "[--lose-at=OFFSET [--back-after-look | --back-at-loss]] [--append-only-opens] "
                 "[--hard-links] [--plant-at-create=PATH] [--freeze-at=OFFSET | --freeze-in=OFFSET "
-                "[--freeze-for=SECONDS]] "
+                "[--freeze-for=SECONDS]] [--freeze-at-folder=PATH] "
                 "[FUSE options]\n",
                 argv[0]);
         return 2;

@@ -49,8 +49,8 @@ class FaultFsMount : public TestMount {
     // try; the "--dead-read" ones stay. True once the file system has healed them, so the
     // next read already succeeds; false (after at most 10 s) when it did not answer.
     bool Heal();
-    // With "--freeze-at=OFFSET": true once the server has frozen (false after timeoutMs; 0
-    // only looks);
+    // With "--freeze-at=OFFSET" or "--freeze-at-folder=PATH": true once the server has
+    // frozen (false after timeoutMs; 0 only looks);
     // Thaw ends the freeze (true once it has ended, or when there was none); Thawed: a
     // freeze with "--freeze-for=SECONDS" has ended by itself.
     bool WaitUntilFrozen(int timeoutMs = 10000);
