@@ -203,7 +203,7 @@ int BlockTransfer::ReadSource(qint64 offset, char* buffer, qint32 count, qint32*
     // What the copy read last through the old handle may be zeros the kernel kept from
     // reads the share answered short when it went away: the file stops unless it reads the
     // same now.
-    if (!HoldsWhatSourceReads(offset)) {
+    if (!HoldsWhatSourceReads(offset, windowStart_)) {
         goneReason_ = platform::ReasonOf(error);
         *gone = true;
         return error;
@@ -214,7 +214,7 @@ int BlockTransfer::ReadSource(qint64 offset, char* buffer, qint32 count, qint32*
     return error;
 }
 
-bool BlockTransfer::HoldsWhatSourceReads(qint64 offset) {
+bool BlockTransfer::HoldsWhatSourceReads(qint64 offset, qint64 windowFrom) {
     const qint64 from = UnsureFrom(offset);
     QByteArray now(offset - from, '\0');
     QByteArray held(now.size(), '\0');
@@ -224,7 +224,7 @@ bool BlockTransfer::HoldsWhatSourceReads(qint64 offset) {
         done != now.size())
         return false;
     // Below the window it is in the partial file, within it in the window's buffer.
-    const qint64 split = std::clamp(windowStart_, from, offset);
+    const qint64 split = std::clamp(windowFrom, from, offset);
     if (!ReadBackPartial(from, held.data(), split - from)) return false;
     std::memcpy(held.data() + (split - from), window_.constData() + (split - windowStart_),
                 size_t(offset - split));
@@ -291,6 +291,22 @@ BlockTransfer::SourceLook BlockTransfer::LookAtSource() {
         now = platform::StampOfHandle(state_.sourceHandle);
     }
     return now == sourceStamp_ ? SourceLook::Same : SourceLook::Changed;
+}
+
+BlockTransfer::SourceLook BlockTransfer::LookAtSourceAtEnd(qint64 end) {
+    platform::CallSubject source;
+    source.fd = state_.sourceHandle.fd;
+    if (SourceGone() || !platform::MayWait(source)) return LookAtSource();
+    const int error = platform::Flush(state_.sourceHandle);
+    if (!platform::IsUnreachable(error)) return LookAtSource();
+    bool reopened = false;
+    if (!ReachSource(error, true, &reopened)) return SourceLook::Gone;
+    // Everything is written: the partial file holds all of the stretch.
+    if (reopened && !HoldsWhatSourceReads(end, end)) {
+        goneReason_ = platform::ReasonOf(error);
+        return SourceLook::Gone;
+    }
+    return LookAtSource();
 }
 
 bool BlockTransfer::AnswersAfterFailedRead(bool* reopened) {

@@ -103,6 +103,13 @@ class BlockTransfer {
     // by its name (SourceGoneReason says why); a look that fails is never a change.
     enum class SourceLook { Same, Changed, Gone };
     SourceLook LookAtSource();
+    // The same once the copy read the whole source, of end bytes. A source on a share is
+    // first asked whether its handle still answers (a flush reaches the server): a share
+    // that went away and came back within the last read-ahead left no read failing, only
+    // the dead handle and the zeros the kernel kept from the read it answered short. The
+    // source is then opened again by its name and must read as the partial file holds its
+    // last unsure stretch; else it is Gone (the partial file keeps what is sure).
+    SourceLook LookAtSourceAtEnd(qint64 end);
     // After a failed read: whether the source can still be reached. One that answers by its
     // name while its handle no longer does (a share that came back) is opened again by its
     // name (*reopened). Whether it changed is not looked at here.
@@ -215,8 +222,9 @@ class BlockTransfer {
     // when they cannot all be read.
     bool ReadBackPartial(qint64 from, char* buffer, qint64 size);
     // After the source was opened again: true when it reads now as the copy holds it over
-    // the unsure stretch before offset (the partial file, then the window's buffer).
-    bool HoldsWhatSourceReads(qint64 offset);
+    // the unsure stretch before offset (the partial file up to windowFrom, then the window's
+    // buffer).
+    bool HoldsWhatSourceReads(qint64 offset, qint64 windowFrom);
     // The error number of a flush of the source's handle when that fails as an unreachable
     // file's does while a flush of fresh, an open of the same name, succeeds; else kErrNone.
     int DeadHandleError(platform::Handle& fresh);

@@ -687,7 +687,7 @@ void CopyEngine::FinishFile(const FileJob& job) {
         platform::Seek(state_.targetHandle, end);
         cutError = platform::SetEndOfFile(state_.targetHandle);
     }
-    switch (io_.LookAtSource()) {
+    switch (io_.LookAtSourceAtEnd(end)) {
         case BlockTransfer::SourceLook::Same:
             break;
         case BlockTransfer::SourceLook::Changed:

@@ -20,6 +20,8 @@ class ShareReconnectTest : public QObject {
     void copyGoesOnThroughANewHandle_data();
     void copyGoesOnThroughANewHandle();
     void backPassesGoOnThroughANewHandle();
+    void lossInTheLastReadAhead_data();
+    void lossInTheLastReadAhead();
 };
 
 void ShareReconnectTest::copyGoesOnThroughANewHandle_data() {
@@ -82,6 +84,46 @@ void ShareReconnectTest::backPassesGoOnThroughANewHandle() {
     expected.replace(1039872, 1024, QByteArray(1024, '\0'));
     QVERIFY(ReadTestFile(target) == expected);
     QVERIFY(QFileInfo::exists(target + ".map"));
+    QVERIFY(!rig.JobPending(source));
+}
+
+// The share is lost and back within the file's last read-ahead, read through the page cache:
+// the read in flight was answered short, the kernel keeps the rest of its pages as zeros,
+// and every later read of the copy is served from them, so no read fails. The copy finds
+// the handle dead before it calls the file copied: the zeros never take the target's name;
+// the partial file is an exact start of the source, the job stays pending, and the next copy
+// ends it exact.
+void ShareReconnectTest::lossInTheLastReadAhead_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("fromEnd");
+    QTest::newRow("32768-byte blocks, 20000 bytes before the end") << 32768 << 20000;
+    QTest::newRow("512-byte blocks, 100000 bytes before the end") << 512 << 100000;
+}
+
+void ShareReconnectTest::lossInTheLastReadAhead() {
+    QFETCH(int, blockSize);
+    QFETCH(int, fromEnd);
+    constexpr int kSize = 1 << 20;
+    FaultRig rig;
+    const QByteArray data = PatternBytes(kSize, 6);
+    WriteTestFile(rig.backing + "/source.bin", data);
+    if (!rig.Mount(
+            {"--write-back", "--lose-at=" + QString::number(kSize - fromEnd), "--back-at-loss"}))
+        QSKIP(qPrintable(rig.mount->error()));
+    rig.UseBlockSize(blockSize);
+    const QString source = rig.mnt + "/source.bin";
+    const QString target = rig.env.makeFolder("dst") + "/source.bin";
+    rig.Copy(source, target);
+
+    QVERIFY2(!QFileInfo::exists(target), qPrintable(rig.host.statusLines.join('\n')));
+    const QByteArray partial = ReadTestFile(target + ".pt");
+    QVERIFY(partial == data.left(partial.size()));
+    QVERIFY(rig.JobPending(source));
+
+    rig.state.defaultActionAll = kActionResume;
+    rig.Copy(source, target);
+    QCOMPARE(rig.host.statusLines.last(), QString("Файл скопирован!"));
+    QVERIFY(ReadTestFile(target) == data);
     QVERIFY(!rig.JobPending(source));
 }
 
