@@ -22,8 +22,9 @@ class CopyHost {
 
     // Status line and report (the status log).
     virtual void ShowStatus(const QString& text) = 0;
-    // A failure's line: its text, and what a console report adds after it on the same line,
-    // the file and the system's reason (" /path (reason)"). The window shows the text.
+    // A failure's line: its text, and what the window and the console add after it on the
+    // same line, the file and the system's reason (" /path (reason)"). Without that, the
+    // text alone.
     virtual void ShowFailure(const QString& text, const QString& /*detail*/) { ShowStatus(text); }
 
     // The row of the job entry; nothing happens when it no longer exists.

@@ -33,6 +33,10 @@ void WindowCopyHost::ShowStatus(const QString& text) {
     w_.statusLog_.ShowStatus(text);
 }
 
+void WindowCopyHost::ShowFailure(const QString& text, const QString& detail) {
+    ShowStatus(text + detail);
+}
+
 // A file the copy could not finish keeps its row, unticked.
 void WindowCopyHost::UntickEntry(RowRef row) {
     w_.jobs_->setTicked(w_.jobs_->rowOf(row), false);

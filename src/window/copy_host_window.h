@@ -27,6 +27,8 @@ class WindowCopyHost : public QObject, public CopyHost, public CopyRunHost {
 
     // CopyHost
     void ShowStatus(const QString& text) override;
+    // The line says what failed and why, as the console's report does.
+    void ShowFailure(const QString& text, const QString& detail) override;
     void UntickEntry(RowRef row) override;
     void RemoveEntry(RowRef row) override;
     void ShowProgressBar(bool visible) override;
