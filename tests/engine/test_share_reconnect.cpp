@@ -19,6 +19,7 @@ class ShareReconnectTest : public QObject {
   private slots:
     void copyGoesOnThroughANewHandle_data();
     void copyGoesOnThroughANewHandle();
+    void backPassesGoOnThroughANewHandle_data();
     void backPassesGoOnThroughANewHandle();
     void lossInTheLastReadAhead_data();
     void lossInTheLastReadAhead();
@@ -60,19 +61,37 @@ void ShareReconnectTest::copyGoesOnThroughANewHandle() {
     QVERIFY(!rig.state.errorBreak);
 }
 
-// The share is lost and back while the passes trim a failed place of the file's last
-// cluster (the first pass read all before it, and failed there before the byte of the
-// loss): the passes open the source again, read on through the new handle, and mark bad
-// just the two sectors that are.
+// The share is lost and back while the passes come back to a failed place: while they trim
+// one of the file's last cluster (the first pass read all before it, and failed there before
+// the byte of the loss), or in the middle of a run of sector reads that scrapes a place
+// skipped between two bad sectors. The passes open the source again, read on through the
+// new handle (the rest of a run read through the dead one is read again), and mark bad just
+// the two sectors that are.
+void ShareReconnectTest::backPassesGoOnThroughANewHandle_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QList<int>>("bad");  // the first byte of each bad sector
+    constexpr int kLastCluster = (1 << 20) - (64 << 10);
+    QTest::newRow("while they trim")
+        << (1 << 20)
+        << QStringList{"--bad-read=1040000-1040511",
+                       "--lose-at=" + QString::number(kLastCluster + 1000)}
+        << QList<int>{1039872, 1040384};
+    QTest::newRow("while they scrape")
+        << (8 << 20)
+        << QStringList{"--bad-read=1048576-1049087", "--bad-read=1179648-1180159",
+                       "--lose-in=" + QString::number(1049088 + 100 * 512)}
+        << QList<int>{1048576, 1179648};
+}
+
 void ShareReconnectTest::backPassesGoOnThroughANewHandle() {
-    constexpr qint64 kSize = 1 << 20;
-    constexpr qint64 kLastCluster = kSize - (64 << 10);
+    QFETCH(int, size);
+    QFETCH(QStringList, faults);
+    QFETCH(QList<int>, bad);
     FaultRig rig;
-    const QByteArray data = PatternBytes(kSize, 8);
+    const QByteArray data = PatternBytes(size, 8);
     WriteTestFile(rig.backing + "/source.bin", data);
-    if (!rig.Mount({"--bad-read=1040000-1040511",
-                    "--lose-at=" + QString::number(kLastCluster + 1000), "--back-at-loss"}))
-        QSKIP(qPrintable(rig.mount->error()));
+    if (!rig.Mount(faults << "--back-at-loss")) QSKIP(qPrintable(rig.mount->error()));
     rig.UseBlockSize(512);
     const QString source = rig.mnt + "/source.bin";
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
@@ -81,7 +100,7 @@ void ShareReconnectTest::backPassesGoOnThroughANewHandle() {
     QCOMPARE(rig.host.statusLines.last(),
              QString("Файл скопирован! Нечитаемых блоков: 2 (1024 байт)"));
     QByteArray expected = data;
-    expected.replace(1039872, 1024, QByteArray(1024, '\0'));
+    for (const int at : bad) expected.replace(at, 512, QByteArray(512, '\0'));
     QVERIFY(ReadTestFile(target) == expected);
     QVERIFY(QFileInfo::exists(target + ".map"));
     QVERIFY(!rig.JobPending(source));

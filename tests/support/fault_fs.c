@@ -8,7 +8,7 @@
  *              [--short-read=FIRST-LAST]... [--bad-write=FIRST-LAST]... [--bad-fsync]
  *              [--bad-folder-fsync] [--deny-unlink] [--write-back] [--read-log=FILE]
  *              [--bad-read-delay=MICROSECONDS]
- *              [--lose-at=OFFSET [--back-after-look | --back-at-loss]]
+ *              [--lose-at=OFFSET | --lose-in=OFFSET [--back-after-look | --back-at-loss]]
  *              [--append-only-opens] [--hard-links] [--plant-at-rename=PATH]
  *              [--freeze-at=OFFSET | --freeze-in=OFFSET [--freeze-for=SECONDS]]
  *              [--freeze-at-folder=PATH]
@@ -39,6 +39,8 @@
  *                         with ENOTCONN until the share comes back (SIGUSR1). Files opened
  *                         before the loss stay dead then: their reads and flushes fail with
  *                         EIO
+ * --lose-in=OFFSET        the same, at the first read that holds byte OFFSET: a place a
+ *                         copy reaches only after it went past it
  * --back-after-look       after the loss, the share is back once a look has failed, as a
  *                         share that reconnects when it is used again
  * --back-at-loss          the share is back at once, before anything looks at it: looks
@@ -113,6 +115,7 @@ static struct {
     int readLog; /* descriptor of the read log, or -1 */
     long badReadDelay;
     long long loseAt; /* -1: never */
+    int loseIn;       /* only a read that holds byte loseAt loses the server */
     int backAfterLook;
     int backAtLoss;
     int appendOnlyOpens;
@@ -347,7 +350,8 @@ static int Read(const char* path, char* buf, size_t size, off_t offset, struct f
     if (fd < MAX_FDS && atomic_load(&openedLost[fd])) return -EIO;
     /* A read that reaches a short range, or the loss, delivers what lies before it. */
     long long end = (long long)offset + (long long)size;
-    if (config.loseAt >= 0 && !atomic_load(&lost) && end > config.loseAt) {
+    if (config.loseAt >= 0 && !atomic_load(&lost) && end > config.loseAt &&
+        (!config.loseIn || (long long)offset <= config.loseAt)) {
         end = config.loseAt > offset ? config.loseAt : offset;
         LoseShare();
     }
@@ -505,6 +509,9 @@ static int TakeOwnOptions(int* argc, char** argv) {
             if (!AddRange(&config.shortReads, arg + 13)) return 0;
         } else if (strncmp(arg, "--lose-at=", 10) == 0) {
             if (sscanf(arg + 10, "%lld", &config.loseAt) != 1 || config.loseAt < 0) return 0;
+        } else if (strncmp(arg, "--lose-in=", 10) == 0) {
+            if (sscanf(arg + 10, "%lld", &config.loseAt) != 1 || config.loseAt < 0) return 0;
+            config.loseIn = 1;
         } else if (strcmp(arg, "--back-after-look") == 0) {
             config.backAfterLook = 1;
         } else if (strcmp(arg, "--back-at-loss") == 0) {
@@ -557,7 +564,8 @@ int main(int argc, char** argv) {
                 "[--dead-read=FIRST-LAST]... [--short-read=FIRST-LAST]... "
                 "[--bad-write=FIRST-LAST]... [--bad-fsync] [--bad-folder-fsync] [--deny-unlink] "
                 "[--write-back] [--read-log=FILE] [--bad-read-delay=MICROSECONDS] "
-                "[--lose-at=OFFSET [--back-after-look | --back-at-loss]] [--append-only-opens] "
+                "[--lose-at=OFFSET | --lose-in=OFFSET [--back-after-look | --back-at-loss]] "
+                "[--append-only-opens] "
                 "[--hard-links] [--plant-at-create=PATH] [--freeze-at=OFFSET | --freeze-in=OFFSET "
                 "[--freeze-for=SECONDS]] [--freeze-at-folder=PATH] "
                 "[FUSE options]\n",
