@@ -9,6 +9,7 @@
 #include "engine/copy_state.h"
 #include "jobs/pending_job_store.h"
 #include "mounts.h"
+#include "platform/waiting_places.h"
 #include "test_env.h"
 
 #include <QList>
@@ -86,6 +87,8 @@ struct FaultRig : CopyRig {
     // Mounts with the given faults; false (the caller skips) when the machine refuses.
     bool Mount(const QStringList& faults) {
         mount = std::make_unique<FaultFsMount>(backing, mnt, faults);
+        // The share is known as one, as at the start of a run of the program.
+        platform::ForgetPlaces();
         return mount->mounted();
     }
     ~FaultRig() { mount.reset(); }
