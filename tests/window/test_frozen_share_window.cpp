@@ -10,6 +10,7 @@
 #include "copy_window_fixture.h"
 #include "mounts.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QtTest>
@@ -38,6 +39,8 @@ class TestFrozenShareWindow : public QObject {
   private slots:
     void stopDuringFreeze_data();
     void stopDuringFreeze();
+    void stopWhileFolderFreezes_data();
+    void stopWhileFolderFreezes();
 };
 
 void TestFrozenShareWindow::stopDuringFreeze_data() {
@@ -100,6 +103,53 @@ void TestFrozenShareWindow::stopDuringFreeze() {
     QVERIFY(partial.size() > 0 && partial.size() < kSize);
     QVERIFY(partial == data.left(partial.size()));
     QVERIFY(!QFileInfo::exists(f.Target(source)));
+}
+
+// The share the copy writes to freezes while the copy makes the sub-folder of a job there:
+// Stop (or the close box) ends the run within a second, the share still frozen, with the job
+// kept and nothing written.
+void TestFrozenShareWindow::stopWhileFolderFreezes_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Stop") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestFrozenShareWindow::stopWhileFolderFreezes() {
+    QFETCH(bool, closeBox);
+    CopyWindowFixture f;
+    const QString backing = f.env.makeFolder("backing");
+    const QString mnt = f.env.makeFolder("mnt");
+    QDir().mkpath(backing + "/out");
+    FaultFsMount mount(backing, mnt, {"--freeze-at-folder=/out/sub"});
+    if (!mount.mounted()) QSKIP(qPrintable(mount.error()));
+    const QString source = f.src + "/file.bin";
+    WriteTestFile(source, PatternBytes(4096, 2));
+    const QString job = source + "  \\sub/";
+    f.w.jobs().AddJob(job, -1, JobList::AddTicked);
+    f.Text1()->setText(mnt + "/out");
+    f.w.show();
+
+    QElapsedTimer sinceStop;
+    WhileRunning watch([&] {
+        if (!mount.WaitUntilFrozen(0)) return false;
+        sinceStop.start();
+        if (closeBox)
+            f.w.close();
+        else
+            QTest::mouseClick(f.Command1(), Qt::LeftButton);
+        return true;
+    });
+    f.Command1()->click();
+
+    QVERIFY(watch.done());
+    const qint64 took = sinceStop.elapsed();
+    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms"));
+    QVERIFY(!mount.Thawed());
+    QVERIFY(f.w.statusLog().ReportText().contains("Процесс копирования прерван!"));
+    QCOMPARE(f.Texts(), QStringList{job});
+    QVERIFY(mount.Thaw());
+    QDirIterator written(backing, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY(!written.hasNext());
 }
 
 QTEST_MAIN(TestFrozenShareWindow)
