@@ -134,7 +134,12 @@ void ShareReconnectTest::lossInTheLastReadAhead() {
     const QString target = rig.env.makeFolder("dst") + "/source.bin";
     rig.Copy(source, target);
 
-    QVERIFY2(!QFileInfo::exists(target), qPrintable(rig.host.statusLines.join('\n')));
+    if (QFileInfo::exists(target)) {
+        // The copy's own read met the loss (answered short) and went on through a new handle.
+        QVERIFY2(ReadTestFile(target) == data, qPrintable(rig.host.statusLines.join('\n')));
+        QVERIFY(!rig.JobPending(source));
+        return;
+    }
     const QByteArray partial = ReadTestFile(target + ".pt");
     QVERIFY(partial == data.left(partial.size()));
     QVERIFY(rig.JobPending(source));
