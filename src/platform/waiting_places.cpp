@@ -33,15 +33,15 @@ struct Reached {
 struct Places {
     QSet<QString> points;
     int table = -1;  // the mount table, open: it shows a change by poll
-    std::chrono::steady_clock::time_point lookedAt;
+    std::chrono::steady_clock::time_point namesSince;
     QHash<QString, Reached> folders;  // by the folder's path as asked
     QHash<QString, bool> names;       // whole paths, since the last look at the table
 };
 thread_local Places gPlaces;
 
-// A look for a change of the mount table at most this often; what a whole path leads to is
-// known for as long, as the several calls on one file come in a quick row.
-constexpr auto kMountLookInterval = std::chrono::milliseconds(200);
+// What a whole path leads to is known for this long, as the several calls on one file come
+// in a quick row.
+constexpr auto kNamesKept = std::chrono::milliseconds(200);
 // More folders (or paths) than a run's tree has are forgotten at once.
 constexpr qsizetype kKept = 8192;
 // The links followed for one path at most, as the system allows (ELOOP).
@@ -54,14 +54,19 @@ void ReadMountTable() {
                                    : QStringList();
     gPlaces.points = QSet<QString>(points.begin(), points.end());
     gPlaces.folders.clear();
+    gPlaces.names.clear();
 }
 
-// Now and then: the paths are forgotten, and all else too when the mount table changed.
-void LookAtMounts() {
+void ForgetNamesNowAndThen() {
     const auto now = std::chrono::steady_clock::now();
-    if (gPlaces.table >= 0 && now - gPlaces.lookedAt < kMountLookInterval) return;
-    gPlaces.lookedAt = now;
+    if (now - gPlaces.namesSince < kNamesKept) return;
+    gPlaces.namesSince = now;
     gPlaces.names.clear();
+}
+
+// Before a path is followed: a mount table that changed (a share mounted or gone) is read
+// again, and all found before it forgotten.
+void LookAtMounts() {
     if (gPlaces.table < 0) {
         gPlaces.table = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
         ReadMountTable();
@@ -131,9 +136,12 @@ Reached Follow(QString path, int* links) {
 }  // namespace
 
 bool PlaceMayWait(const QString& path) {
+    ForgetNamesNowAndThen();
+    if (gPlaces.table >= 0) {
+        const auto known = gPlaces.names.constFind(path);
+        if (known != gPlaces.names.constEnd()) return known.value();
+    }
     LookAtMounts();
-    const auto known = gPlaces.names.constFind(path);
-    if (known != gPlaces.names.constEnd()) return known.value();
     int links = 0;
     const bool mayWait = Follow(path, &links).mayWait;
     Keep(gPlaces.names, path, mayWait);

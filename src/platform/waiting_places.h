@@ -11,7 +11,8 @@
 // systems; a look never reaches inside one, as it could wait there for as long as its
 // server does not answer. What a folder's path leads to is kept, per thread, until the
 // mount table changes, what a whole path leads to for a fifth of a second: a tree of small
-// files looks at each of its folders once, and at each file once for its several calls.
+// files looks at each of its folders once, and at each file (and whether the mount table
+// changed) once for its several calls.
 
 #include <QString>
 
