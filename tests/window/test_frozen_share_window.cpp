@@ -32,6 +32,14 @@ class PaintCount : public QObject {
     }
 };
 
+// Ends the run as the user does: the close box, or a click on Stop.
+void StopBy(CopyWindowFixture& f, bool closeBox) {
+    if (closeBox)
+        f.w.close();
+    else
+        QTest::mouseClick(f.Command1(), Qt::LeftButton);
+}
+
 }  // namespace
 
 class TestFrozenShareWindow : public QObject {
@@ -82,10 +90,7 @@ void TestFrozenShareWindow::stopDuringFreeze() {
         f.Label2()->update();
         if (++checksWhileFrozen < 60) return false;
         sinceStop.start();
-        if (closeBox)
-            f.w.close();
-        else
-            QTest::mouseClick(f.Command1(), Qt::LeftButton);
+        StopBy(f, closeBox);
         return true;
     });
     f.Command1()->click();
@@ -133,10 +138,7 @@ void TestFrozenShareWindow::stopWhileFolderFreezes() {
     WhileRunning watch([&] {
         if (!mount.WaitUntilFrozen(0)) return false;
         sinceStop.start();
-        if (closeBox)
-            f.w.close();
-        else
-            QTest::mouseClick(f.Command1(), Qt::LeftButton);
+        StopBy(f, closeBox);
         return true;
     });
     f.Command1()->click();
