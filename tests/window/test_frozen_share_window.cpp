@@ -40,6 +40,18 @@ void StopBy(CopyWindowFixture& f, bool closeBox) {
         QTest::mouseClick(f.Command1(), Qt::LeftButton);
 }
 
+// The run ended within a second of the stop with the share still frozen, said so, and kept
+// the job's row.
+void StoppedWhileFrozen(CopyWindowFixture& f, const WhileRunning& watch,
+                        const QElapsedTimer& sinceStop, FaultFsMount& mount, const QString& job) {
+    QVERIFY(watch.done());
+    const qint64 took = sinceStop.elapsed();
+    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms"));
+    QVERIFY(!mount.Thawed());
+    QVERIFY(f.w.statusLog().ReportText().contains("Процесс копирования прерван!"));
+    QCOMPARE(f.Texts(), QStringList{job});
+}
+
 }  // namespace
 
 class TestFrozenShareWindow : public QObject {
@@ -95,13 +107,9 @@ void TestFrozenShareWindow::stopDuringFreeze() {
     });
     f.Command1()->click();
 
-    QVERIFY(watch.done());
-    const qint64 took = sinceStop.elapsed();
-    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms"));
+    StoppedWhileFrozen(f, watch, sinceStop, mount, source);
+    if (QTest::currentTestFailed()) return;
     QVERIFY2(painted.paints > paintsBefore + 10, qPrintable(QString::number(painted.paints)));
-    QVERIFY(!mount.Thawed());
-    QVERIFY(f.w.statusLog().ReportText().contains("Процесс копирования прерван!"));
-    QCOMPARE(f.Texts(), QStringList{source});
 
     QVERIFY(mount.Thaw());
     const QByteArray partial = ReadTestFile(f.Target(source) + ".pt");
@@ -143,12 +151,8 @@ void TestFrozenShareWindow::stopWhileFolderFreezes() {
     });
     f.Command1()->click();
 
-    QVERIFY(watch.done());
-    const qint64 took = sinceStop.elapsed();
-    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms"));
-    QVERIFY(!mount.Thawed());
-    QVERIFY(f.w.statusLog().ReportText().contains("Процесс копирования прерван!"));
-    QCOMPARE(f.Texts(), QStringList{job});
+    StoppedWhileFrozen(f, watch, sinceStop, mount, job);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(mount.Thaw());
     QDirIterator written(backing, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY(!written.hasNext());
